@@ -1,0 +1,28 @@
+#pragma once
+// The command line of build/gearfling.
+#include <cstdint>
+#include <string>
+
+namespace gf {
+
+struct RunOptions {
+    bool headless = false;
+    double seconds = 0.0;        // headless: game seconds to run (0: until the input script and autoplay end)
+    uint32_t seed = 0;           // 0: seed from the clock
+    std::string dataDir;         // empty: the XDG data home
+    std::string inputScript;     // headless pointer events
+    std::string screenshot;      // write the frame shown at `at` seconds to this PNG and exit
+    double at = 0.0;
+    bool autoplay = false;
+    int matches = 1;
+    double miss = 0.0;
+    int width = 540, height = 960;
+    bool fullscreen = false;
+};
+
+// Parses argv; returns an exit code >= 0 when the program should exit at once (--help, bad options).
+int ParseOptions(int argc, char** argv, RunOptions& out);
+// Runs the game as the options say and returns the process exit code.
+int RunGame(const RunOptions& options);
+
+} // namespace gf

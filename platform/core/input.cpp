@@ -1,0 +1,103 @@
+#include "platform/core/input.h"
+
+#include "platform/core/log.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace gf {
+
+void Pointer::Press(glm::vec2 p) {
+    if (!pendingHeld_) pendingDown_ = true;
+    pendingHeld_ = true;
+    pendingPos_ = p;
+}
+void Pointer::Move(glm::vec2 p) { pendingPos_ = p; }
+void Pointer::Release(glm::vec2 p) {
+    if (pendingHeld_) pendingUp_ = true;
+    pendingHeld_ = false;
+    pendingPos_ = p;
+}
+void Pointer::BeginFrame() {
+    down_ = pendingDown_;
+    up_ = pendingUp_;
+    held_ = pendingHeld_;
+    position_ = pendingPos_;
+    pendingDown_ = pendingUp_ = false;
+}
+
+bool InputScript::Load(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        Log::Warn("cannot read the input script " + path);
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string error;
+    if (!Parse(ss.str(), &error)) {
+        Log::Warn("input script " + path + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+bool InputScript::Parse(const std::string& text, std::string* error) {
+    std::istringstream lines(text);
+    std::string line;
+    std::vector<Event> events;
+    int lineNo = 0;
+    while (std::getline(lines, line)) {
+        ++lineNo;
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::istringstream ls(line);
+        Event e{};
+        std::string kind;
+        if (!(ls >> e.time >> kind) || e.time < 0) {
+            if (error) *error = "line " + std::to_string(lineNo) + ": expected a time and an event";
+            return false;
+        }
+        if (kind == "tap") e.kind = Event::Tap;
+        else if (kind == "press") e.kind = Event::Press;
+        else if (kind == "move") e.kind = Event::Move;
+        else if (kind == "release") e.kind = Event::Release;
+        else {
+            if (error) *error = "line " + std::to_string(lineNo) + ": unknown event '" + kind + "'";
+            return false;
+        }
+        if (e.kind != Event::Release && !(ls >> e.pos.x >> e.pos.y)) {
+            if (error) *error = "line " + std::to_string(lineNo) + ": expected x and y pixels";
+            return false;
+        }
+        events.push_back(e);
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+    events_ = std::move(events);
+    next_ = 0;
+    return true;
+}
+
+void InputScript::Feed(double now, Pointer& pointer) {
+    if (releasePending_) {
+        pointer.Release(lastPos_);
+        releasePending_ = false;
+        return;  // the release belongs to the frame after the tap
+    }
+    while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
+        const Event& e = events_[next_++];
+        switch (e.kind) {
+        case Event::Tap:
+            pointer.Press(e.pos);
+            lastPos_ = e.pos;
+            releasePending_ = true;
+            return;
+        case Event::Press: pointer.Press(e.pos); lastPos_ = e.pos; break;
+        case Event::Move: pointer.Move(e.pos); lastPos_ = e.pos; break;
+        case Event::Release: pointer.Release(lastPos_); break;
+        }
+    }
+}
+
+} // namespace gf

@@ -1,0 +1,90 @@
+#pragma once
+// Position, rotation and scale of a scene object, local to its parent.
+// Euler angles are degrees applied z, then x, then y (rotation = Ry * Rx * Rz).
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <string_view>
+#include <vector>
+
+namespace gf {
+
+class GameObject;
+
+glm::quat EulerToQuat(const glm::vec3& degrees);
+glm::vec3 QuatToEuler(const glm::quat& q);  // each angle in [0, 360)
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return owner_; }
+
+    // Local pose.
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+
+    glm::vec3 localEulerAngles() const { return QuatToEuler(localRotation); }
+    void SetLocalEulerAngles(const glm::vec3& deg) { localRotation = EulerToQuat(deg); }
+
+    // World pose.
+    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const;
+    glm::vec3 position() const;
+    void SetPosition(const glm::vec3& world);
+    glm::quat rotation() const;
+    void SetRotation(const glm::quat& world);
+    glm::vec3 eulerAngles() const { return QuatToEuler(rotation()); }
+    void SetEulerAngles(const glm::vec3& deg) { SetRotation(EulerToQuat(deg)); }
+    glm::vec3 lossyScale() const;
+    void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) { SetPosition(p); SetRotation(r); }
+
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+
+    glm::vec3 TransformPoint(const glm::vec3& p) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
+    glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
+    glm::vec3 InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
+
+    void Translate(const glm::vec3& worldDelta) { SetPosition(position() + worldDelta); }
+    void Rotate(const glm::vec3& localEulerDeg) { localRotation = localRotation * EulerToQuat(localEulerDeg); }
+    void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
+
+    // Set by physics on a body's object after each step: the world pose one step earlier,
+    // so the drawn pose can be blended between the last two steps.
+    struct StepHistory {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        bool valid = false;
+    };
+    StepHistory previousStep;
+    // The world matrix to draw with: localToWorldMatrix(), with physics bodies blended by alpha
+    // (0 = previous step, 1 = last step).
+    glm::mat4 DrawMatrix(float alpha) const;
+
+    // Hierarchy.
+    Transform* parent() const { return parent_; }
+    Transform& root();
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
+    Transform* firstChild() const { return children_.empty() ? nullptr : children_.front(); }
+    // Depth-first search of the descendants by object name; nullptr when none matches.
+    Transform* Find(std::string_view name) const;
+    bool IsChildOf(const Transform& other) const;
+    // Re-parent; keeps the world pose when worldPositionStays is set.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    const std::vector<Transform*>& children() const { return children_; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject& owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+} // namespace gf
