@@ -54,6 +54,10 @@ struct BodyState {
     Pose beforeStep;
     glm::vec3 velocityBeforeStep{0.0f};
     int depth = 0;
+    int builtLayer = -1;
+    bool readd = false;         // flags or shape changed: re-enter the world
+    glm::vec3 builtScale{1.0f};
+    bool meshWarned = false;
 
     Pose ObjectPose() const;  // from the Bullet body
     void SetObjectPose(const Pose& p, bool teleport);
@@ -81,6 +85,9 @@ struct ColliderState {
     ObjectTag tag;
     glm::mat4 lastWorld{0.0f};
     btTransform offsetInBody;  // child transform within the body's shape
+    glm::mat4 lastRelative{0.0f};  // pose within the body as last built
+    int builtLayer = -1;
+    bool inWorld = false;
 
     bool ownsObject() const { return object != nullptr; }
 };
@@ -93,6 +100,7 @@ struct JointState {
     Rigidbody* bodyB = nullptr;
     std::vector<float> builtParams;
     glm::vec3 connectedAnchor{0.0f};
+    bool registered = false;
 };
 
 struct PendingContact {
@@ -129,6 +137,9 @@ struct PhysicsWorld::Impl {
     std::vector<Joint*> joints;
     std::vector<WheelCollider*> wheels;
     bool topologyDirty = true;
+    bool filterDirty = false;
+    struct WheelLink { WheelCollider* wheel; Rigidbody* body; };
+    std::vector<WheelLink> wheelLinks;
 
     std::unordered_set<ContactKey, ContactKeyHash> touching;  // pairs in contact after the last step
     std::vector<PendingContact> pending;
@@ -145,6 +156,7 @@ struct PhysicsWorld::Impl {
     void ResolveTopology();
     void RebuildColliders();
     void RebuildBody(Rigidbody& rb);
+    void TakeTeleports();
     void PushPoses();
     void SyncJoints();
     void WritePoses();
@@ -162,7 +174,7 @@ std::unique_ptr<btTypedConstraint> BuildConstraint(Joint& j, JointState& st);
 // Raycast suspension and tyre forces for every wheel, before the step.
 class WheelSolver {
 public:
-    static void Apply(PhysicsWorld& world, const std::vector<WheelCollider*>& wheels, float dt);
+    static void Apply(PhysicsWorld& world, const std::vector<PhysicsWorld::Impl::WheelLink>& wheels, float dt);
 };
 // Nearest hit along a ray, skipping one body; used by wheels.
 bool CastRay(PhysicsWorld& world, const glm::vec3& from, const glm::vec3& to, uint32_t mask, bool hitTriggers,
