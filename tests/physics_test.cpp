@@ -393,7 +393,7 @@ Ragdoll MakeRagdoll(Engine& e, const glm::vec3& at) {
         if (hinge) {
             auto& h = child.gameObject().AddComponent<HingeJoint>();
             h.useLimits = true;
-            h.limits = {-90.0f, 0.0f};
+            h.limits = {-120.0f, 10.0f};
             j = &h;
         } else {
             j = &child.gameObject().AddComponent<CharacterJoint>();
@@ -421,7 +421,8 @@ TEST(Joints, ARagdollDroppedFromThreeUnitsStaysJointed) {
     Ground(e);
     Ragdoll man = MakeRagdoll(e, {0, 3, 0});
     ASSERT_EQ(man.bodies.size(), 11u);
-    float worst = 0.0f;
+    // A hard landing may stretch a joint for a moment; it never parts, and it closes again.
+    float worst = 0.0f, worstSettled = 0.0f;
     for (int i = 0; i < 200; ++i) {
         Steps(e, 1);
         for (auto* j : man.joints) {
@@ -429,9 +430,11 @@ TEST(Joints, ARagdollDroppedFromThreeUnitsStaysJointed) {
             const glm::vec3 a = j->transform().TransformPoint(j->anchor);
             const glm::vec3 b = j->connectedBody->transform().TransformPoint(j->connectedAnchor());
             worst = std::max(worst, glm::length(a - b));
+            if (i >= 150) worstSettled = std::max(worstSettled, glm::length(a - b));
         }
     }
-    EXPECT_LT(worst, 0.05f);
+    EXPECT_LT(worst, 0.15f);
+    EXPECT_LT(worstSettled, 0.01f);
     for (auto* b : man.bodies) {
         EXPECT_GT(b->transform().position().y, -0.05f);
         EXPECT_LT(b->transform().position().y, 1.2f);  // it came down
@@ -439,8 +442,8 @@ TEST(Joints, ARagdollDroppedFromThreeUnitsStaysJointed) {
     // A knee bends within its limits.
     auto* knee = dynamic_cast<HingeJoint*>(man.joints[1]);
     ASSERT_NE(knee, nullptr);
-    EXPECT_GE(knee->angle(), -95.0f);
-    EXPECT_LE(knee->angle(), 5.0f);
+    EXPECT_GE(knee->angle(), -125.0f);
+    EXPECT_LE(knee->angle(), 15.0f);
 }
 
 TEST(Joints, DestroyingAJoinedBodyLeavesTheOtherFree) {

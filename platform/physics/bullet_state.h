@@ -88,6 +88,7 @@ struct ColliderState {
     glm::mat4 lastRelative{0.0f};  // pose within the body as last built
     int builtLayer = -1;
     bool inWorld = false;
+    bool buildFailed = false;  // logged once; retried when the description changes
 
     bool ownsObject() const { return object != nullptr; }
 };
@@ -101,6 +102,7 @@ struct JointState {
     std::vector<float> builtParams;
     glm::vec3 connectedAnchor{0.0f};
     bool registered = false;
+    bool lostBody = false;  // its connected body went away: stays loose until given a new one
 };
 
 struct PendingContact {

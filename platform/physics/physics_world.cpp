@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/physics/bullet_state.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -97,6 +98,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     filter = std::make_unique<LayerFilter>();
     world.getPairCache()->setOverlapFilterCallback(filter.get());
     world.setForceUpdateAllAabbs(false);
+    // Rag-dolls hold their joints through hard landings with a few more solver passes.
+    world.getSolverInfo().m_numIterations = 20;
     world.setGravity(ToBt(o.gravity()));
 }
 
@@ -198,6 +201,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     for (auto* j : joints) {
         JointState& js = j->state();
         if (js.constraint && (js.bodyA == &rb || js.bodyB == &rb)) {
+            if (js.bodyB == &rb) js.lostBody = true;
             world.removeConstraint(js.constraint.get());
             js.constraint.reset();
             js.bodyA = js.bodyB = nullptr;
@@ -347,7 +351,7 @@ void PhysicsWorld::Impl::RebuildColliders() {
         const glm::mat4 worldM = c->transform().localToWorldMatrix();
         const glm::vec3 scale = c->transform().lossyScale();
         const int layer = ClampLayer(c->layer());
-        const bool rebuild = s.dirty || !s.object || !(d == s.built) || s.builtTrigger != c->isTrigger ||
+        const bool rebuild = s.dirty || (!s.object && !s.buildFailed) || !(d == s.built) || s.builtTrigger != c->isTrigger ||
                              scale != s.builtScale;
         if (rebuild) {
             if (s.inWorld) world.removeCollisionObject(s.object.get());
@@ -360,6 +364,7 @@ void PhysicsWorld::Impl::RebuildColliders() {
             s.dirty = false;
             s.lastWorld = glm::mat4(0.0f);
             s.builtLayer = -1;
+            s.buildFailed = !s.shape;
             if (!s.shape) continue;
             s.object = std::make_unique<btCollisionObject>();
             s.object->setCollisionShape(s.shape.get());
@@ -545,6 +550,8 @@ void PhysicsWorld::Impl::SyncJoints() {
         Rigidbody* b = j->connectedBody.get();
         if (b && (b->state().world != &owner || b == a)) b = nullptr;
         const bool wantsB = static_cast<bool>(j->connectedBody);
+        if (b) s.lostBody = false;
+        if (s.lostBody && !wantsB) continue;
         std::vector<float> params = JointParams(*j);
         const bool ok = a && a->state().inWorld && (!wantsB || (b && b->state().inWorld));
         if (s.constraint && (!ok || s.bodyA != a || s.bodyB != b || params != s.builtParams ||
@@ -671,6 +678,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         : world(w), from(f), to(t), mask(m), triggers(trig), exclude(ex) {
         m_collisionFilterGroup = -1;
         m_collisionFilterMask = -1;
+        // The default sub-simplex cast is off by millimetres on large boxes; suspension needs better.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
     const PhysicsWorld::Impl& world;
     btVector3 from, to;

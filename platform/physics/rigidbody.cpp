@@ -110,6 +110,9 @@ void Rigidbody::SetIsKinematic(bool v) {
     if (isKinematic_ == v) return;
     isKinematic_ = v;
     state_->ApplyMassProps();
+    // The velocity Bullet derived from kinematic moves is not the body's own.
+    state_->body->setLinearVelocity(btVector3(0, 0, 0));
+    state_->body->setAngularVelocity(btVector3(0, 0, 0));
     // A body leaving kinematic mode starts from where its transform stands.
     state_->hasWritten = false;
 }

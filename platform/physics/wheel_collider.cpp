@@ -109,22 +109,24 @@ void WheelSolver::Apply(PhysicsWorld& world, const std::vector<PhysicsWorld::Imp
         if (glm::length(fwd) < 1e-4f) continue;
         fwd = glm::normalize(fwd);
         const glm::vec3 side = glm::normalize(glm::cross(n, fwd));
-        const glm::vec3 v = ToGlm(body.getVelocityInLocalPoint(rel));
+        // Tyre forces act at the height of the centre of mass, so they neither roll nor pitch the body.
+        const btVector3 tyreRel = rel + ToBt(c.up) * ToBt(c.up).dot(-rel);
+        const glm::vec3 v = ToGlm(body.getVelocityInLocalPoint(tyreRel));
         const float vf = glm::dot(v, fwd), vs = glm::dot(v, side);
 
         // Forward: motor and brake, limited by grip.
         const float grip = std::max(w.forwardFriction.stiffness, 0.0f) * load;
         float fx = w.motorTorque / radius;
         if (w.brakeTorque > 0.0f && std::abs(vf) > 1e-4f) {
-            const float stop = EffectiveMass(body, rel, ToBt(fwd)) * std::abs(vf) / dt / static_cast<float>(share);
+            const float stop = EffectiveMass(body, tyreRel, ToBt(fwd)) * std::abs(vf) / dt / static_cast<float>(share);
             fx -= std::copysign(std::min(w.brakeTorque / radius, stop), vf);
         }
         fx = std::clamp(fx, -grip, grip);
         // Sideways: cancel the slide, limited by grip.
         const float sideGrip = std::max(w.sidewaysFriction.stiffness, 0.0f) * load;
-        float fy = -EffectiveMass(body, rel, ToBt(side)) * vs / dt / static_cast<float>(share);
+        float fy = -EffectiveMass(body, tyreRel, ToBt(side)) * vs / dt / static_cast<float>(share);
         fy = std::clamp(fy, -sideGrip, sideGrip);
-        body.applyForce(ToBt(fwd * fx + side * fy), rel);
+        body.applyForce(ToBt(fwd * fx + side * fy), tyreRel);
 
         // The visible wheel rolls with the ground.
         w.angularSpeed_ = vf / radius;
