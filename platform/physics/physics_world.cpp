@@ -212,6 +212,17 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     s.world = nullptr;
     s.colliders.clear();
     std::erase(bodies, &rb);
+    // Its colliders stand alone until the topology is resolved again.
+    for (auto* c : colliders) {
+        ColliderState& cs = c->state();
+        if (cs.body != &rb) continue;
+        if (cs.inWorld) world.removeCollisionObject(cs.object.get());
+        cs.inWorld = false;
+        cs.object.reset();
+        cs.body = nullptr;
+        cs.tag.body = nullptr;
+        cs.dirty = true;
+    }
     for (auto& link : wheelLinks)
         if (link.body == &rb) link.body = nullptr;
     rb.transform().previousStep.valid = false;
@@ -233,11 +244,14 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     if (s.inWorld) world.removeCollisionObject(s.object.get());
     s.inWorld = false;
     s.object.reset();
-    if (s.body) {
-        std::erase(s.body->state().colliders, &c);
-        s.body->state().shapeDirty = true;
+    if (Rigidbody* rb = s.body) {
+        s.body = nullptr;
+        // The body's compound refers to this collider's shape: rebuild it before the shape goes.
+        if (std::find(rb->state().colliders.begin(), rb->state().colliders.end(), &c) != rb->state().colliders.end()) {
+            std::erase(rb->state().colliders, &c);
+            RebuildBody(*rb);
+        }
     }
-    s.body = nullptr;
     s.world = nullptr;
     std::erase(colliders, &c);
     Forget(c);
