@@ -26,8 +26,8 @@ struct Recorder : Component {
 constexpr double kStep = 0.02;  // one frame of exactly one physics step
 
 TEST(Lifecycle, OrderWithinTheFirstFrames) {
+    std::vector<std::string> log;  // outlives the engine, whose teardown still logs
     Engine engine;
-    std::vector<std::string> log;
     auto& obj = engine.scene().CreateObject("a");
     obj.AddComponent<Recorder>(log, "a");
     EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
@@ -40,8 +40,8 @@ TEST(Lifecycle, OrderWithinTheFirstFrames) {
 }
 
 TEST(Lifecycle, DeactivationAndReactivation) {
+    std::vector<std::string> log;  // outlives the engine, whose teardown still logs
     Engine engine;
-    std::vector<std::string> log;
     auto& parent = engine.scene().CreateObject("p");
     auto& child = engine.scene().CreateObject("c", &parent.transform());
     child.AddComponent<Recorder>(log, "c");
@@ -62,8 +62,8 @@ TEST(Lifecycle, DeactivationAndReactivation) {
 }
 
 TEST(Lifecycle, DisabledComponentSkipsHooksButIsAwake) {
+    std::vector<std::string> log;  // outlives the engine, whose teardown still logs
     Engine engine;
-    std::vector<std::string> log;
     auto& obj = engine.scene().CreateObject("a");
     auto& r = obj.AddComponent<Recorder>(log, "a");
     r.SetEnabled(false);
@@ -76,8 +76,8 @@ TEST(Lifecycle, DisabledComponentSkipsHooksButIsAwake) {
 }
 
 TEST(Lifecycle, InactiveTemplateInstanceRunsNothingUntilActivated) {
+    std::vector<std::string> log;  // outlives the engine, whose teardown still logs
     Engine engine;
-    std::vector<std::string> log;
     int ticks = 0;
     struct Ticker : Component {
         int* ticks;
@@ -122,8 +122,8 @@ TEST(Lifecycle, ActiveTemplateWakesOnlyOnceTheTreeIsComplete) {
 }
 
 TEST(Lifecycle, DestroyIsDeferredAndEmptiesReferences) {
+    std::vector<std::string> log;  // outlives the engine, whose teardown still logs
     Engine engine;
-    std::vector<std::string> log;
     auto& obj = engine.scene().CreateObject("a");
     auto& child = engine.scene().CreateObject("b", &obj.transform());
     auto& r = obj.AddComponent<Recorder>(log, "a");
@@ -148,8 +148,8 @@ TEST(Lifecycle, DestroyIsDeferredAndEmptiesReferences) {
 }
 
 TEST(Lifecycle, DestroyingAComponentKeepsItsObject) {
+    std::vector<std::string> log;  // outlives the engine, whose teardown still logs
     Engine engine;
-    std::vector<std::string> log;
     auto& obj = engine.scene().CreateObject("a");
     auto& r = obj.AddComponent<Recorder>(log, "a");
     Ref<Recorder> ref(&r);

@@ -38,9 +38,9 @@ TEST(FrameClock, AStallNeverMakesPhysicsJump) {
 }
 
 TEST(TimeScaleZero, FreezesStepsTimersAndScaledWaitsButNotRealWaits) {
+    int timer = 0, scaled = 0, real = 0, steps = 0;
     Engine e;
     auto& host = e.scene().CreateObject("h").AddComponent<Host>();
-    int timer = 0, scaled = 0, real = 0, steps = 0;
     host.Invoke("Timer", 0.5f, [&] { ++timer; });
     host.StartRoutine([](int* s) -> Routine { co_await WaitSeconds(0.5f); ++*s; }(&scaled));
     host.StartRoutine([](int* r) -> Routine { co_await WaitRealSeconds(0.5f); ++*r; }(&real));
@@ -62,9 +62,9 @@ TEST(TimeScaleZero, FreezesStepsTimersAndScaledWaitsButNotRealWaits) {
 }
 
 TEST(Timers, RepeatAndCancelByName) {
+    int a = 0, b = 0;
     Engine e;
     auto& host = e.scene().CreateObject("h").AddComponent<Host>();
-    int a = 0, b = 0;
     host.InvokeRepeating("A", 0.1f, 0.1f, [&] { ++a; });
     host.InvokeRepeating("B", 0.1f, 0.1f, [&] { ++b; });
     RunFrames(e, 25);  // 0.5 s
@@ -81,9 +81,9 @@ TEST(Timers, RepeatAndCancelByName) {
 }
 
 TEST(Routines, WaitsOfOneFrameAndNested) {
+    std::vector<int> log;
     Engine e;
     auto& host = e.scene().CreateObject("h").AddComponent<Host>();
-    std::vector<int> log;
     auto inner = [](std::vector<int>* l) -> Routine {
         l->push_back(2);
         co_await NextFrame();
@@ -110,8 +110,8 @@ struct Guard {
 };
 
 TEST(Routines, EndWithTheirOwnerDestroyedOrDeactivated) {
-    Engine e;
     int resumed = 0, framesFreed = 0;
+    Engine e;
     auto loop = [](int* r, int* freed) -> Routine {
         Guard g{freed};
         for (;;) {
@@ -143,10 +143,10 @@ TEST(Routines, EndWithTheirOwnerDestroyedOrDeactivated) {
 }
 
 TEST(Routines, AnOwnerDeactivatingItselfFromItsRoutineIsSafe) {
+    int after = 0;
     Engine e;
     auto& obj = e.scene().CreateObject("a");
     auto& host = obj.AddComponent<Host>();
-    int after = 0;
     host.StartRoutine([](GameObject* o, int* a) -> Routine {
         co_await NextFrame();
         o->SetActive(false);
