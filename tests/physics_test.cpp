@@ -272,6 +272,20 @@ TEST(Events, AnObjectDeactivatedMidContactHearsNothingStale) {
     EXPECT_EQ(gateEar.triggers, 1);
 }
 
+TEST(Events, ATriggerMovedWithItsObjectFindsARestingBody) {
+    TriggerScene s;
+    s.ball->GetComponent<Rigidbody>()->SetVelocity({0, 0, 0});
+    auto& ballEar = s.ball->AddComponent<Listener>();
+    Steps(s.e, 5);
+    EXPECT_EQ(ballEar.triggers, 0);
+    // The gate swings onto the ball, as sectors on a turning wheel do.
+    for (int i = 0; i < 20; ++i) {
+        s.gate->transform().localPosition.x -= 0.5f;
+        Steps(s.e, 1);
+    }
+    EXPECT_EQ(ballEar.triggers, 1);
+}
+
 TEST(Raycasts, MaskLengthAndTriggers) {
     Engine e;
     auto& world = e.System<PhysicsWorld>();

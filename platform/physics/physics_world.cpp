@@ -181,6 +181,15 @@ void PhysicsWorld::PhysicsStep(float dt) {
 
 void PhysicsWorld::AfterPhysicsStep() { impl_->Deliver(); }
 
+// Colliders leave the world when disabled; this catches any pair that still names the object.
+void PhysicsWorld::OnObjectDestroyed(GameObject& obj) {
+    Impl& m = *impl_;
+    std::erase_if(m.touching, [&](const ContactKey& k) {
+        return &k.a->gameObject() == &obj || &k.b->gameObject() == &obj;
+    });
+    std::erase_if(m.pending, [&](const PendingContact& p) { return !p.a || !p.b; });
+}
+
 // ---------------------------------------------------------------- registration
 
 void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {

@@ -60,6 +60,7 @@ public:
 
     void PhysicsStep(float dt) override;
     void AfterPhysicsStep() override;
+    void OnObjectDestroyed(GameObject& obj) override;
 
     // Bookkeeping of the physics components.
     struct Impl;

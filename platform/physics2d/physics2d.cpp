@@ -179,6 +179,17 @@ void Physics2DWorld::PhysicsStep(float dt) {
     }
 }
 
+// Bodies leave the world when disabled; a joint still holding one on this object lets go.
+void Physics2DWorld::OnObjectDestroyed(GameObject& obj) {
+    for (auto* j : impl_->joints) {
+        Joint2DState& s = j->state();
+        if (s.joint && s.bodyB && &s.bodyB->gameObject() == &obj) {
+            s.lostBody = true;
+            impl_->DropJoint(s);
+        }
+    }
+}
+
 void Physics2DWorld::Impl::Resolve() {
     topologyDirty = false;
     for (auto* b : bodies) b->state().colliders.clear();

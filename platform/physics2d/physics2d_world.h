@@ -23,6 +23,7 @@ public:
     void Sync();
 
     void PhysicsStep(float dt) override;
+    void OnObjectDestroyed(GameObject& obj) override;
 
     struct Impl;
     Impl& impl() { return *impl_; }
