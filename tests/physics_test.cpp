@@ -11,6 +11,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,28 @@ TEST(RigidbodyMotion, ForceModesScaleByMassOnlyWhereTheyShould) {
         // One more step: forces were spent in the step they were given for.
         Steps(e, 1);
         EXPECT_NEAR(rb->velocity().x, c.expectedDv, 1e-4f);
+    }
+}
+
+TEST(RigidbodyMotion, TorqueInAccelerationAndVelocityChangeModesIgnoresInertia) {
+    for (float mass : {1.0f, 30.0f}) {
+        Engine e;
+        e.System<PhysicsWorld>().SetGravity({0, 0, 0});
+        GameObject& b = Ball(e, {0, 0, 0}, mass);
+        auto* rb = b.GetComponent<Rigidbody>();
+        rb->SetAngularDrag(0.0f);
+        Steps(e, 1);
+        rb->AddTorque({0, 5, 0}, ForceMode::Acceleration);
+        Steps(e, 1);
+        EXPECT_NEAR(rb->angularVelocity().y, 5.0f * kDt, 1e-4f) << "mass " << mass;
+        rb->AddTorque({0, 0, 2}, ForceMode::VelocityChange);
+        EXPECT_NEAR(rb->angularVelocity().z, 2.0f, 1e-5f);
+        // With rotation frozen about x, a torque there stays finite and does nothing.
+        rb->SetConstraints(kFreezeRotationX);
+        rb->AddTorque({3, 0, 0}, ForceMode::Acceleration);
+        Steps(e, 1);
+        EXPECT_NEAR(rb->angularVelocity().x, 0.0f, 1e-6f);
+        EXPECT_FALSE(std::isnan(b.transform().rotation().w));
     }
 }
 

@@ -178,7 +178,9 @@ void Rigidbody::AddTorque(const glm::vec3& t, ForceMode mode) {
     if (isKinematic_) return;
     btRigidBody& b = *state_->body;
     b.activate(true);
-    const btMatrix3x3 inertiaWorld = b.getInvInertiaTensorWorld().inverse();
+    // The world inertia tensor, built from the local one so frozen axes (zero inverse) stay finite.
+    const btMatrix3x3& basis = b.getWorldTransform().getBasis();
+    const btMatrix3x3 inertiaWorld = basis.scaled(b.getLocalInertia()) * basis.transpose();
     switch (mode) {
     case ForceMode::Force: b.applyTorque(ToBt(t)); break;
     case ForceMode::Acceleration: b.applyTorque(inertiaWorld * ToBt(t)); break;
