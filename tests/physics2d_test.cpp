@@ -5,6 +5,9 @@
 #include "platform/physics2d/physics2d_world.h"
 #include "platform/physics2d/rigidbody2d.h"
 #include "platform/physics2d/wheel_joint2d.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,32 @@ TEST(WheelJoint2DMotor, SwitchingTheSimulationOffFreezesTheWheelWhereItStands) {
     EXPECT_FLOAT_EQ(w.body->rotation(), angle);
     EXPECT_GT(std::abs(glm::dot(w.wheel->transform().rotation(), pose)), 1.0f - 1e-6f);
     EXPECT_NEAR(w.wheel->transform().position().y, 3.0f, 1e-3f);
+}
+
+struct Ear : Component {
+    int enters = 0;
+    void OnTriggerEnter(Collider&) override { ++enters; }
+};
+
+TEST(WheelJoint2DMotor, ASectorOnTheTurningWheelSweepsOverAWaitingBody) {
+    SpinWheel w;
+    w.e.System<PhysicsWorld>().SetGravity({0, 0, 0});
+    // A 3D trigger sector on the wheel, pointing along +x from the hub.
+    GameObject& sector = w.e.scene().CreateObject("sector", &w.wheel->transform());
+    sector.transform().localPosition = {1.5f, 0, 0};
+    sector.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(1, 0.3f, 1)).isTrigger = true;
+    // A body waiting straight above the hub.
+    GameObject& man = w.e.scene().CreateObject("man");
+    man.transform().localPosition = {2, 4.5f, 7};
+    man.AddComponent<SphereCollider>(glm::vec3(0.0f), 0.2f);
+    man.AddComponent<Rigidbody>();
+    auto& ear = man.AddComponent<Ear>();
+    w.joint->SetMotor({90.0f, 10000.0f});
+    w.joint->SetUseMotor(true);
+    Steps(w.e, 20);  // a quarter turn would take a second
+    EXPECT_EQ(ear.enters, 0);
+    Steps(w.e, 60);
+    EXPECT_EQ(ear.enters, 1);
 }
 
 TEST(Bodies2D, FallUnderGravityAndLandOnStaticColliders) {
