@@ -144,10 +144,18 @@ TEST(RigidbodyMotion, KinematicBodiesIgnoreForcesAndMoveWhereTheyAreSent) {
     rb->MovePosition({3, 5, 0});
     Steps(e, 1);
     EXPECT_NEAR(b.transform().position().x, 3.0f, 1e-4f);
+    // Sent through a resting ball, it knocks the ball on.
+    GameObject& other = Ball(e, {6, 5, 0});
+    other.GetComponent<Rigidbody>()->SetUseGravity(false);
+    for (int i = 1; i <= 10; ++i) {
+        rb->MovePosition({3 + 0.5f * i, 5, 0});
+        Steps(e, 1);
+    }
+    EXPECT_GT(other.GetComponent<Rigidbody>()->velocity().x, 5.0f);
     // Back to dynamic: it falls from where it stands.
     rb->SetIsKinematic(false);
     Steps(e, 10);
-    EXPECT_NEAR(b.transform().position().x, 3.0f, 1e-4f);
+    EXPECT_NEAR(b.transform().position().x, 8.0f, 1e-4f);
     EXPECT_LT(b.transform().position().y, 4.9f);
 }
 
@@ -184,6 +192,9 @@ TEST(Colliders, ChildCollidersMakeTheNearestBodysShape) {
     Steps(e, 1);
     EXPECT_EQ(part.GetComponent<BoxCollider>()->attachedRigidbody(), &rb);
     EXPECT_NEAR(rb.centerOfMass().y, -1.0f, 1e-4f);
+    // A centre of mass set by hand replaces the computed one.
+    rb.SetCenterOfMass({0, -0.5f, 0});
+    EXPECT_NEAR(rb.worldCenterOfMass().y, root.transform().position().y - 0.5f, 1e-4f);
     Steps(e, 150);
     // It rests on the child's box, whose bottom is 1.5 below the root.
     EXPECT_NEAR(root.transform().position().y, 1.5f, 0.05f);

@@ -532,8 +532,8 @@ void PhysicsWorld::Impl::TakeTeleports() {
                            glm::any(glm::greaterThan(glm::abs(now.position - s.written.position), glm::vec3(1e-5f))) ||
                            std::abs(glm::dot(now.rotation, s.written.rotation)) < 1.0f - 1e-6f;
         if (!moved) continue;
-        // A kinematic body that was already placed sweeps to its new pose during the step.
-        s.SetObjectPose(now, !(b->isKinematic() && s.hasWritten));
+        // Placing the object by hand is a teleport, kinematic or not; MovePosition is what carries.
+        s.SetObjectPose(now, true);
         if (!b->isKinematic()) s.body->activate(true);
         s.written = now;
         s.hasWritten = true;

@@ -146,7 +146,10 @@ void Rigidbody::ResetCenterOfMass() {
     state_->shapeDirty = true;
     if (state_->world) state_->world->impl().RebuildBody(*this);
 }
-glm::vec3 Rigidbody::worldCenterOfMass() const { return ToGlm(state_->body->getCenterOfMassPosition()); }
+glm::vec3 Rigidbody::worldCenterOfMass() const {
+    if (state_->inWorld) return ToGlm(state_->body->getCenterOfMassPosition());
+    return transform().position() + transform().rotation() * (state_->com * transform().lossyScale());
+}
 
 glm::vec3 Rigidbody::position() const { return state_->inWorld ? state_->ObjectPose().position : transform().position(); }
 glm::quat Rigidbody::rotation() const { return state_->inWorld ? state_->ObjectPose().rotation : transform().rotation(); }
