@@ -202,6 +202,13 @@ TEST(Colliders, ChildCollidersMakeTheNearestBodysShape) {
     ASSERT_TRUE(e.System<PhysicsWorld>().Raycast({0, 10, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider, part.GetComponent<BoxCollider>());
     EXPECT_EQ(hit.rigidbody, &rb);
+    // Reshaped and then removed, the part's shape follows at the next step.
+    part.GetComponent<BoxCollider>()->size = {2, 3, 2};
+    Steps(e, 100);
+    EXPECT_NEAR(root.transform().position().y, 2.5f, 0.05f);
+    e.scene().Destroy(*part.GetComponent<BoxCollider>());
+    Steps(e, 30);
+    EXPECT_LT(root.transform().position().y, 2.0f);  // nothing holds it up now
 }
 
 TEST(Colliders, StaticMeshesHoldBodies) {
