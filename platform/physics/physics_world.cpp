@@ -220,6 +220,11 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     s.inWorld = false;
     s.world = nullptr;
     s.colliders.clear();
+    // Its compound refers to its colliders' shapes, which may now go their own way.
+    auto empty = std::make_unique<btEmptyShape>();
+    s.body->setCollisionShape(empty.get());
+    s.shape = std::move(empty);
+    s.shapeDirty = true;
     std::erase(bodies, &rb);
     // Its colliders stand alone until the topology is resolved again.
     for (auto* c : colliders) {
@@ -397,7 +402,10 @@ void PhysicsWorld::Impl::RebuildColliders() {
             int flags = c->isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
             flags |= s.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
             s.object->setCollisionFlags(flags);
-            if (s.body) s.object->setActivationState(DISABLE_DEACTIVATION);
+            // Riding triggers and stand-alone triggers (which may be moved by hand) stay awake;
+            // still solids sleep, so the broadphase leaves their bounds alone each step.
+            if (s.body || c->isTrigger) s.object->forceActivationState(DISABLE_DEACTIVATION);
+            else s.object->forceActivationState(ISLAND_SLEEPING);
         }
         if (!s.object) continue;
         s.tag.body = s.body;
