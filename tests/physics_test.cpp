@@ -11,6 +11,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -243,6 +244,31 @@ TEST(Events, CollisionBeginFiresOnceWithTheOtherSide) {
     EXPECT_GT(ballEar.last.contact.normal.y, 0.9f);
     EXPECT_LT(ballEar.last.relativeVelocity.y, -1.0f);
     EXPECT_EQ(groundEar.last.rigidbody, b.GetComponent<Rigidbody>());
+}
+
+TEST(Events, TheEventNamesThePartOfACompoundThatWasHit) {
+    Engine e;
+    Ground(e);
+    GameObject& cart = e.scene().CreateObject("cart");
+    cart.transform().localPosition = {0, 0.5f, 0};
+    cart.AddComponent<Rigidbody>().SetMass(50.0f);
+    auto& cartEar = cart.AddComponent<Listener>();
+    Collider* sides[2];
+    for (int i = 0; i < 2; ++i) {
+        GameObject& side = e.scene().CreateObject(i ? "right" : "left", &cart.transform());
+        side.tag = i ? "Right" : "Left";
+        side.transform().localPosition = {i ? 1.5f : -1.5f, 0, 0};
+        sides[i] = &side.AddComponent<BoxCollider>();
+    }
+    GameObject& ball = Ball(e, {1.5f, 3, 0}, 1.0f, 0.3f);
+    auto& ballEar = ball.AddComponent<Listener>();
+    Steps(e, 60);
+    ASSERT_GE(ballEar.collisions, 1);
+    EXPECT_EQ(ballEar.last.collider, sides[1]);
+    EXPECT_EQ(ballEar.last.rigidbody, cart.GetComponent<Rigidbody>());
+    // The body's object hears its parts' contacts: the ground twice (one per part) and the ball.
+    EXPECT_EQ(cartEar.collisions, 3);
+    EXPECT_EQ(std::count(cartEar.tags.begin(), cartEar.tags.end(), "Ground"), 2);
 }
 
 struct TriggerScene {
