@@ -113,7 +113,7 @@ TEST(SaveFile, KillingTheWriterAtAnyMomentLeavesTheOldOrTheNewRecord) {
         // At most the one temporary file of a write cut short lies next to the save.
         for (const auto& name : dir.Names()) ASSERT_TRUE(name == "dat.sm" || name == ".dat.sm.tmp") << name;
     }
-    // Most kills must land after at least one finished write, or the test shows nothing.
+    // Many kills must land after at least one finished write, or the test shows nothing.
     EXPECT_GT(advanced, kRounds / 4) << advanced;
     Log::SetQuiet(true);
     EXPECT_EQ(SaveManager::LoadGameData(), NthRecord(lastSeen));
