@@ -9,11 +9,14 @@
 
 namespace gf {
 
+class Text;
+
 class UI : public Component {
 public:
     Ref<GameObject> trainingPanel1;
     Ref<GameObject> trainingPanel2;
     Ref<GameObject> continueFromBonusButton;
+    Ref<Text> rewardSpinTMP;  // reward text of the spin wheel
 
     virtual void UpdateLevel() = 0;                       // "LEVEL " and the saved level
     virtual void UpdateBonus() = 0;                       // "BONUS"
@@ -22,6 +25,8 @@ public:
     virtual void ShowEnemyWon(int numberEnemy) = 0;       // names the winning opponent
     virtual void LoadInputData(const std::string& name) = 0;  // the text of the name input
     virtual Routine WinDelay() = 0;                       // the win sequence
+    // Opens the reward chest after `delay` seconds of scaled time; started on the UI.
+    virtual Routine DelayChestPanel(float delay, bool fromShop) = 0;
 };
 
 } // namespace gf
