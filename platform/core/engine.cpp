@@ -93,22 +93,26 @@ void Engine::RunPendingStarts() {
     }
 }
 
+// A system first asked for inside a hook (a handler's first use of the preference store, say) joins the
+// list while it is walked; walking a copy keeps the walk valid, and the newcomer runs from the next hook.
+std::vector<EngineSystem*> Engine::Systems() const { return ordered_; }
+
 void Engine::NotifyDestroyed(GameObject& obj) {
-    for (auto* s : ordered_) s->OnObjectDestroyed(obj);
+    for (auto* s : Systems()) s->OnObjectDestroyed(obj);
 }
 
 void Engine::Frame(double realSeconds) {
     pointer_.BeginFrame();
     const int steps = time_.BeginFrame(realSeconds);
     RunPendingStarts();
-    for (auto* s : ordered_) s->BeforeFrame();
+    for (auto* s : Systems()) s->BeforeFrame();
 
     for (int i = 0; i < steps; ++i) {
         RunPendingStarts();
         ForEachActive([](Component& c) { c.FixedUpdate(); });
-        for (auto* s : ordered_) s->PhysicsStep(Time::kFixedDeltaTime);
+        for (auto* s : Systems()) s->PhysicsStep(Time::kFixedDeltaTime);
         time_.StepDone();
-        for (auto* s : ordered_) s->AfterPhysicsStep();
+        for (auto* s : Systems()) s->AfterPhysicsStep();
         scheduler_->ResumePhysicsStepWaits();
     }
     time_.FinishSteps();
@@ -119,11 +123,11 @@ void Engine::Frame(double realSeconds) {
     scheduler_->RunDueTimers();
     RunPendingStarts();
     ForEachActive([](Component& c) { c.LateUpdate(); });
-    for (auto* s : ordered_) s->AfterLateUpdate();
+    for (auto* s : Systems()) s->AfterLateUpdate();
 
     scene_->FlushDestroyed();
     CompactActive();
-    for (auto* s : ordered_) s->EndOfFrame();
+    for (auto* s : Systems()) s->EndOfFrame();
 }
 
 } // namespace gf

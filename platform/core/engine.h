@@ -87,6 +87,7 @@ private:
     void AddSystem(std::type_index key, std::unique_ptr<EngineSystem> s);
     void RunPendingStarts();
     template <class F> void ForEachActive(F&& f);
+    std::vector<EngineSystem*> Systems() const;
     void CompactActive();
 
     EngineConfig config_;

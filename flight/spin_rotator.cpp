@@ -1,0 +1,68 @@
+#include "flight/spin_rotator.h"
+
+#include "game/game_manager.h"
+#include "game/ui.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/physics2d/rigidbody2d.h"
+#include "platform/ui/text.h"
+
+namespace gf {
+
+void SpinRotator::Awake() {
+    wheelJoint.Reset(GetComponent<WheelJoint2D>());
+    if (!wheelJoint) Log::Error("spin wheel '" + gameObject().name + "': no wheel joint on the rotator; the wheel stands still");
+    motor = {0.0f, 0.0f};
+    StartRoutine(PlayRotationPatern());
+}
+
+Routine SpinRotator::PlayRotationPatern() {
+    size_t i = 0;
+    while (true) {
+        co_await NextPhysicsStep();
+        if (rotationPatern.empty()) {
+            Log::Error("spin wheel '" + gameObject().name + "': the rotation pattern has no steps; the wheel stands still");
+            co_return;
+        }
+        if (i >= rotationPatern.size()) i = 0;  // the pattern was replaced by a shorter one
+        motor.motorSpeed = rotationPatern[i].Speed;
+        motor.maxMotorTorque = kMaxMotorTorque;
+        if (wheelJoint) {
+            wheelJoint->SetMotor(motor);
+            wheelJoint->SetUseMotor(true);
+        }
+        co_await WaitRealSeconds(rotationPatern[i].Duration);
+        i = i + 1 >= rotationPatern.size() ? 0 : i + 1;
+    }
+}
+
+void SpinRotator::HitReward(int reward) {
+    if (!firstHit) {
+        GameManager* gm = GameManager::Instance;
+        UI* ui = gm ? gm->GetUI() : nullptr;
+        std::string text;
+        if (reward < 1) {
+            if (ui) ui->StartRoutine(ui->DelayChestPanel(kChestDelay, false));
+            text = "REWARD\nCHEST";
+        } else {
+            if (gm) gm->PlusCoin(reward);
+            text = "REWARD\n+" + std::to_string(reward) + " COINS";
+        }
+        if (!gm) Log::Error("spin wheel: a reward of " + std::to_string(reward) + " with no game manager to pay it");
+        if (ui && ui->rewardSpinTMP) ui->rewardSpinTMP->SetText(text);
+        StopRotator();
+    }
+    firstHit = true;
+}
+
+void SpinRotator::StopRotator() {
+    Transform* wheel = transform().firstChild();
+    Rigidbody2D* body = wheel ? wheel->gameObject().GetComponent<Rigidbody2D>() : nullptr;
+    if (!body) {
+        Log::Error("spin wheel '" + gameObject().name + "': its first child carries no 2D body to freeze");
+        return;
+    }
+    body->SetSimulated(false);
+}
+
+} // namespace gf

@@ -1,0 +1,40 @@
+// Engine systems made on first use from inside another system's hook.
+#include "platform/core/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace gf {
+namespace {
+
+template <int N>
+struct Counter : EngineSystem {
+    explicit Counter(Engine&) {}
+    int order() const override { return N; }
+    void AfterLateUpdate() override { ++frames; }
+    int frames = 0;
+};
+
+// Asks for a handful of new systems in its hook, as a handler's first use of a service does.
+struct Maker : EngineSystem {
+    explicit Maker(Engine& e) : engine(e) {}
+    void AfterPhysicsStep() override { Make(std::make_integer_sequence<int, 24>{}); }
+    template <int... I>
+    void Make(std::integer_sequence<int, I...>) {
+        (engine.System<Counter<I % 2 ? -1 - I : 1 + I>>(), ...);
+    }
+    Engine& engine;
+};
+
+TEST(EngineSystems, ASystemMadeInsideAHookJoinsWithoutDisturbingTheWalk) {
+    Engine e;
+    e.System<Maker>();
+    e.Frame(0.02);
+    e.Frame(0.02);
+    EXPECT_EQ(e.System<Counter<1>>().frames, 2);
+    EXPECT_EQ(e.System<Counter<-24>>().frames, 2);
+}
+
+} // namespace
+} // namespace gf
