@@ -1,0 +1,302 @@
+#include "content/bowling_content.h"
+
+#include "flight/pin.h"
+#include "flight/pins_trigger.h"
+#include "flight/spin_trigger.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics2d/collider2d.h"
+#include "platform/physics2d/rigidbody2d.h"
+#include "platform/physics2d/wheel_joint2d.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace gf {
+
+namespace {
+
+using nlohmann::json;
+
+glm::vec3 Vec3(const json& j, const char* key, glm::vec3 fallback) {
+    if (!j.contains(key)) return fallback;
+    const json& v = j.at(key);
+    if (!v.is_array() || v.size() != 3) throw std::runtime_error(std::string("'") + key + "' is not [x, y, z]");
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+Color ReadColor(const json& j, const char* key, Color fallback) {
+    if (!j.contains(key)) return fallback;
+    const std::string hex = j.at(key).get<std::string>();
+    if (hex.size() != 7 || hex[0] != '#') throw std::runtime_error("colour '" + hex + "' is not #rrggbb");
+    size_t used = 0;
+    const unsigned long rgb = std::stoul(hex.substr(1), &used, 16);
+    if (used != 6) throw std::runtime_error("colour '" + hex + "' is not #rrggbb");
+    return Rgb(static_cast<uint32_t>(rgb));
+}
+
+json ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    return json::parse(in);
+}
+
+PinKitDesc ReadPinKit(const json& j) {
+    PinKitDesc k;
+    k.height = j.value("height", k.height);
+    k.radius = j.value("radius", k.radius);
+    k.mass = j.value("mass", k.mass);
+    k.centerOfMassHeight = j.value("centerOfMassHeight", k.centerOfMassHeight);
+    k.friction = j.value("friction", k.friction);
+    k.bounciness = j.value("bounciness", k.bounciness);
+    k.body = ReadColor(j, "body", k.body);
+    k.stripe = ReadColor(j, "stripe", k.stripe);
+    return k;
+}
+
+PinSetDesc ReadPinSet(const json& level) {
+    PinSetDesc s;
+    s.level = level.value("name", std::string("Bowling"));
+    const json& p = level.at("pins");
+    s.origin = Vec3(p, "origin", s.origin);
+    for (const json& spot : p.at("spots")) {
+        if (!spot.is_array() || spot.size() != 2) throw std::runtime_error("a pin spot is not [x, z]");
+        s.spots.emplace_back(spot[0].get<float>(), spot[1].get<float>());
+    }
+    return s;
+}
+
+WheelDesc ReadWheel(const json& level) {
+    WheelDesc w;
+    w.level = level.value("name", std::string("Bonus"));
+    const json& j = level.at("wheel");
+    w.position = Vec3(j, "position", w.position);
+    w.radius = j.value("radius", w.radius);
+    w.hubRadius = j.value("hubRadius", w.hubRadius);
+    w.depth = j.value("depth", w.depth);
+    w.startAngle = j.value("startAngle", w.startAngle);
+    w.mass = j.value("mass", w.mass);
+    if (j.contains("pieces")) w.pieces = {j.at("pieces").at(0).get<int>(), j.at("pieces").at(1).get<int>()};
+    w.back = ReadColor(j, "back", w.back);
+    for (const json& s : j.at("sectors")) {
+        SectorDesc d;
+        d.reward = s.at("reward").get<int>();
+        d.color = ReadColor(s, "color", d.color);
+        w.sectors.push_back(d);
+    }
+    for (const json& e : j.at("pattern"))
+        w.pattern.push_back({e.at("speed").get<float>(), e.at("duration").get<float>()});
+    return w;
+}
+
+// Reads `key`'s list from the file, one entry at a time, so one damaged entry does not cost the others.
+template <class T, class Read>
+std::vector<T> ReadEntries(const std::string& path, const char* key, const char* what, Read read) {
+    std::vector<T> out;
+    json doc;
+    try {
+        doc = ReadFile(path);
+        if (!doc.contains(key) || !doc.at(key).is_array()) throw std::runtime_error(std::string("no '") + key + "' list");
+    } catch (const std::exception& e) {
+        Log::Error(std::string(what) + ": " + path + ": " + e.what() + "; there are none");
+        return out;
+    }
+    int n = 0;
+    for (const json& entry : doc.at(key)) {
+        ++n;
+        try {
+            out.push_back(read(entry));
+        } catch (const std::exception& e) {
+            Log::Error(std::string(what) + ": " + path + ": entry " + std::to_string(n) + " left out: " + e.what());
+        }
+    }
+    return out;
+}
+
+Color Shade(Color c, float f) { return Color(glm::vec3(c) * f, c.a); }
+
+GameObject& Part(GameObject& parent, const char* name, MeshShape shape, Color color, const glm::vec3& center,
+                 const glm::vec3& scale) {
+    GameObject& o = parent.scene().CreateObject(name, &parent.transform());
+    o.transform().localPosition = center;
+    o.transform().localScale = scale;
+    o.AddComponent<MeshRenderer>(shape, color);
+    return o;
+}
+
+std::string RewardLabel(int reward) { return reward < 1 ? "CHEST" : std::to_string(reward); }
+
+// The discs of the sectors sit on a ring around the hub; their size fills the ring without touching.
+struct Ring {
+    float middle;
+    float diameter;
+};
+Ring SectorRing(const WheelDesc& w) {
+    const float n = static_cast<float>(w.sectors.size());
+    const float middle = 0.5f * (w.radius + w.hubRadius);
+    const float across = w.radius - w.hubRadius;
+    const float chord = n >= 2.0f ? 2.0f * middle * std::sin(glm::pi<float>() / n) : across;
+    return {middle, 0.94f * std::min(across, chord)};
+}
+
+} // namespace
+
+std::string BowlingAssetPath() { return std::string(GF_ASSET_DIR) + "/levels/bowling.json"; }
+std::string BonusAssetPath() { return std::string(GF_ASSET_DIR) + "/levels/bonus.json"; }
+
+BowlingContent LoadBowlingContent(const std::string& path) {
+    BowlingContent c;
+    c.levels = ReadEntries<PinSetDesc>(path, "levels", "bowling", ReadPinSet);
+    try {
+        const json doc = ReadFile(path);
+        if (doc.contains("pinKit")) c.pin = ReadPinKit(doc.at("pinKit"));
+    } catch (const std::exception& e) {
+        if (!c.levels.empty()) Log::Error("bowling: " + path + ": pinKit: " + e.what() + "; the default pin is used");
+    }
+    for (const PinSetDesc& s : c.levels)
+        for (const std::string& problem : CheckPins(c.pin, s)) Log::Warn("bowling: " + problem);
+    return c;
+}
+
+BonusContent LoadBonusContent(const std::string& path) {
+    BonusContent c;
+    c.wheels = ReadEntries<WheelDesc>(path, "bonus", "bonus", ReadWheel);
+    for (const WheelDesc& w : c.wheels)
+        for (const std::string& problem : CheckWheel(w)) Log::Warn("bonus: " + problem);
+    return c;
+}
+
+std::vector<std::string> CheckPins(const PinKitDesc& kit, const PinSetDesc& set) {
+    std::vector<std::string> problems;
+    auto problem = [&](const std::string& what) { problems.push_back(set.level + ": " + what); };
+    if (set.spots.empty()) problem("no pins, so the player wins 5 s after the level is placed");
+    if (kit.height <= 0.0f || kit.radius <= 0.0f || kit.mass <= 0.0f) problem("the pin has no size or no mass");
+    if (kit.centerOfMassHeight <= 0.0f || kit.centerOfMassHeight >= kit.height) problem("the pin's weight is outside it");
+    for (size_t a = 0; a < set.spots.size(); ++a)
+        for (size_t b = a + 1; b < set.spots.size(); ++b)
+            if (glm::distance(set.spots[a], set.spots[b]) < 2.0f * kit.radius + 0.05f)
+                problem("pins " + std::to_string(a + 1) + " and " + std::to_string(b + 1) + " stand in each other");
+    return problems;
+}
+
+std::vector<std::string> CheckWheel(const WheelDesc& w) {
+    std::vector<std::string> problems;
+    auto problem = [&](const std::string& what) { problems.push_back(w.level + ": " + what); };
+    if (w.sectors.size() < 2) problem("a wheel needs at least two sectors");
+    if (w.pattern.empty()) problem("the rotation pattern has no steps");
+    float total = 0.0f;
+    for (const auto& step : w.pattern) {
+        if (step.Duration < 0.0f) problem("a pattern step lasts less than nothing");
+        total += step.Duration;
+    }
+    if (!w.pattern.empty() && total <= 0.0f) problem("the pattern's steps take no time at all");
+    if (w.hubRadius <= 0.0f || w.radius <= w.hubRadius + 0.5f) problem("the wheel leaves no room for sectors");
+    if (w.depth <= 0.0f || w.mass <= 0.0f) problem("the wheel has no depth or no mass");
+    if (w.pieces.x < 1 || w.pieces.y < 1) problem("a sector needs at least one piece each way");
+    return problems;
+}
+
+GameObject& BuildPins(GameObject& root, const PinKitDesc& kit, const PinSetDesc& set) {
+    Scene& scene = root.scene();
+    GameObject& pins = scene.CreateObject("Pins", &root.transform());
+    pins.transform().localPosition = set.origin;
+    auto& checker = pins.AddComponent<PinsTrigger>();
+    const float h = kit.height, r = kit.radius;
+    int n = 0;
+    for (const glm::vec2& spot : set.spots) {
+        GameObject& o = scene.CreateObject("Pin" + std::to_string(++n), &pins.transform());
+        o.transform().localPosition = {spot.x, 0.0f, spot.y};
+        auto& collider = o.AddComponent<CylinderCollider>(glm::vec3(0.0f, 0.5f * h, 0.0f), r, h);
+        collider.material = {kit.friction, kit.bounciness};
+        auto& body = o.AddComponent<Rigidbody>();
+        body.SetMass(kit.mass);
+        body.SetCenterOfMass({0.0f, kit.centerOfMassHeight, 0.0f});
+        checker.pins.emplace_back(&o.AddComponent<Pin>());
+        // Drawn as a pin: belly, neck with its stripe, head. The shape is the plain cylinder.
+        Part(o, "Belly", MeshShape::Cylinder, kit.body, {0, 0.3f * h, 0}, {2 * r, 0.3f * h, 2 * r})
+            .GetComponent<MeshRenderer>()->castsBlobShadow = true;
+        Part(o, "Waist", MeshShape::Sphere, kit.body, {0, 0.4f * h, 0}, {2.05f * r, 0.45f * h, 2.05f * r});
+        Part(o, "Neck", MeshShape::Cylinder, kit.body, {0, 0.72f * h, 0}, {1.2f * r, 0.1f * h, 1.2f * r});
+        Part(o, "Stripe", MeshShape::Cylinder, kit.stripe, {0, 0.7f * h, 0}, {1.3f * r, 0.035f * h, 1.3f * r});
+        Part(o, "Head", MeshShape::Sphere, kit.body, {0, h - 0.75f * r, 0}, glm::vec3(1.5f * r));
+    }
+    return pins;
+}
+
+GameObject& BuildSpinWheel(GameObject& root, const WheelDesc& w) {
+    Scene& scene = root.scene();
+    GameObject& rotatorObject = scene.CreateObject("SpinWheel", &root.transform());
+    rotatorObject.transform().localPosition = w.position;
+    // The wheel body comes first: the rotator freezes its first child.
+    GameObject& wheel = scene.CreateObject("Wheel", &rotatorObject.transform());
+    wheel.AddComponent<CircleCollider2D>().radius = w.radius;
+    auto& body = wheel.AddComponent<Rigidbody2D>();
+    body.SetMass(w.mass);
+    body.SetGravityScale(0.0f);
+    body.SetAngularDrag(0.0f);
+    auto& joint = rotatorObject.AddComponent<WheelJoint2D>();
+    joint.connectedBody = &body;
+    joint.suspension.frequency = 0.0f;  // a rigid axle
+    auto& rotator = rotatorObject.AddComponent<SpinRotator>();
+    rotator.SetRotationPatern(w.pattern);
+
+    const glm::quat facing = glm::angleAxis(glm::half_pi<float>(), glm::vec3(1, 0, 0));  // a cylinder's axis along z
+    // The back plate and the hub cap stand still; the man comes to rest against the plate.
+    GameObject& back = Part(rotatorObject, "Back", MeshShape::Cylinder, w.back, {0, 0, 0.2f},
+                            {2.0f * w.radius + 0.4f, 0.2f, 2.0f * w.radius + 0.4f});
+    back.transform().localRotation = facing;
+    back.AddComponent<CylinderCollider>(glm::vec3(0.0f), 0.5f, 2.0f);
+    Part(rotatorObject, "Hub", MeshShape::Cylinder, Colors::White, {0, 0, -w.depth - 0.05f},
+         {2.0f * w.hubRadius, 0.05f, 2.0f * w.hubRadius})
+        .transform()
+        .localRotation = facing;
+
+    const Ring ring = SectorRing(w);
+    const float n = static_cast<float>(w.sectors.size());
+    int i = 0;
+    for (const SectorDesc& s : w.sectors) {
+        const float a = glm::radians(w.startAngle + 360.0f * static_cast<float>(i) / n);
+        const glm::vec2 at = ring.middle * glm::vec2(std::cos(a), std::sin(a));
+        GameObject& sector = Part(wheel, ("Sector" + std::to_string(i + 1)).c_str(), MeshShape::Cylinder, s.color,
+                                  {at.x, at.y, -0.5f * w.depth}, {ring.diameter, 0.5f * w.depth, ring.diameter});
+        sector.transform().localRotation = facing;
+        sector.AddComponent<CylinderCollider>(glm::vec3(0.0f), 0.5f, 2.0f).isTrigger = true;
+        auto& trigger = sector.AddComponent<SpinTrigger>();
+        trigger.spinRotator = &rotator;
+        trigger.reward = s.reward;
+        // The pieces fill the disc in a grid, tilted every which way, in front of where the disc was.
+        const glm::ivec2 g = w.pieces;
+        for (int iy = 0; iy < g.y; ++iy)
+            for (int ix = 0; ix < g.x; ++ix) {
+                const float px = -0.3f + 0.6f * (static_cast<float>(ix) + 0.5f) / static_cast<float>(g.x);
+                const float pz = -0.3f + 0.6f * (static_cast<float>(iy) + 0.5f) / static_cast<float>(g.y);
+                GameObject& piece =
+                    Part(sector, "Piece", MeshShape::Box, Shade(s.color, (ix + iy) % 2 ? 0.8f : 0.95f), {px, -0.6f, pz},
+                         {0.55f / static_cast<float>(g.x), 0.8f, 0.55f / static_cast<float>(g.y)});
+                piece.transform().localRotation = glm::angleAxis(glm::radians((ix + 2 * iy) % 3 == 0 ? 14.0f : -11.0f),
+                                                                 glm::vec3(0, 1, 0));
+                piece.SetActive(false);
+                trigger.pieceParts.emplace_back(&piece);
+            }
+        GameObject& label = scene.CreateObject("Reward" + std::to_string(i + 1), &wheel.transform());
+        label.transform().localPosition = {at.x, at.y, -w.depth - 0.15f};
+        auto& text = label.AddComponent<Text>(RewardLabel(s.reward));
+        text.fontSize = std::clamp(ring.diameter * 30.0f, 40.0f, 90.0f);
+        text.bold = true;
+        text.outlineWidth = 0.12f;
+        ++i;
+    }
+    return rotatorObject;
+}
+
+} // namespace gf
