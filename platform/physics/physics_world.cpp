@@ -490,6 +490,17 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
     } else {
         s.com = glm::vec3(0.0f);
     }
+    if (glm::length(com - s.comOffset) > 1e-6f) {
+        // Constraint frames sit relative to the centre of mass: joints on this body reconnect.
+        for (auto* j : joints) {
+            JointState& js = j->state();
+            if (js.constraint && (js.bodyA == &rb || js.bodyB == &rb)) {
+                world.removeConstraint(js.constraint.get());
+                js.constraint.reset();
+                js.bodyA = js.bodyB = nullptr;
+            }
+        }
+    }
     s.comOffset = com;
 
     if (s.inWorld) world.removeRigidBody(s.body.get());
