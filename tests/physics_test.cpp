@@ -242,7 +242,8 @@ TEST(Events, CollisionBeginFiresOnceWithTheOtherSide) {
     EXPECT_EQ(ballEar.tags, std::vector<std::string>{"Ground"});
     EXPECT_EQ(ballEar.last.transform, &g.transform());
     EXPECT_GT(ballEar.last.contact.normal.y, 0.9f);
-    EXPECT_LT(ballEar.last.relativeVelocity.y, -1.0f);
+    // Heard at impact, with the speed of a 1.5-unit fall.
+    EXPECT_NEAR(ballEar.last.relativeVelocity.y, -std::sqrt(2.0f * 9.81f * 1.5f), 0.3f);
     EXPECT_EQ(groundEar.last.rigidbody, b.GetComponent<Rigidbody>());
 }
 

@@ -521,6 +521,7 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
         compound->calculateLocalInertia(rb.mass(), s.localInertia);
         shape = std::move(compound);
     }
+    // Even one collider goes in a compound: measured, that collides faster here than a bare shape.
     s.body->setCollisionShape(shape.get());
     s.shape = std::move(shape);
     if (!s.colliders.empty()) {
@@ -647,7 +648,7 @@ Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* obj, int child
     if (!tag->body) return nullptr;
     const BodyState& s = tag->body->state();
     const btCollisionShape* shape = s.body->getCollisionShape();
-    if (!shape->isCompound()) return nullptr;
+    if (!shape->isCompound()) return static_cast<Collider*>(shape->getUserPointer());
     auto* compound = static_cast<const btCompoundShape*>(shape);
     if (compound->getNumChildShapes() == 0) return nullptr;
     if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) childIndex = 0;
@@ -663,7 +664,9 @@ void PhysicsWorld::Impl::GatherContacts() {
         const int points = man->getNumContacts();
         for (int k = 0; k < points; ++k) {
             const btManifoldPoint& pt = man->getContactPoint(k);
-            if (pt.getDistance() > kTouchDistance) continue;
+            // Touching: close enough, or the solver pushed on it this step (a contact found just
+            // before impact that the step then closed).
+            if (pt.getDistance() > kTouchDistance && pt.getAppliedImpulse() <= 0.0f) continue;
             Collider* a = ColliderOf(man->getBody0(), pt.m_index0);
             Collider* b = ColliderOf(man->getBody1(), pt.m_index1);
             if (!a || !b || a == b) continue;
