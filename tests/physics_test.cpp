@@ -540,3 +540,30 @@ TEST(Joints, DestroyingAJoinedBodyLeavesTheOtherFree) {
 
 } // namespace
 } // namespace gf
+
+namespace gf {
+namespace {
+
+TEST(Determinism, TheSameSceneStepsToTheSamePoses) {
+    auto run = [] {
+        Engine e;
+        Ground(e);
+        Ragdoll man = MakeRagdoll(e, {0, 3, 0});
+        Car car = MakeCar(e, {4, 0.8f, 0});
+        car.wheels[0]->motorTorque = car.wheels[1]->motorTorque = 900.0f;
+        for (auto* b : man.bodies) b->AddForce({1, 4, 2}, ForceMode::VelocityChange);
+        Steps(e, 120);
+        std::vector<float> out;
+        for (auto* b : man.bodies) {
+            const glm::vec3 p = b->transform().position();
+            out.insert(out.end(), {p.x, p.y, p.z});
+        }
+        const glm::vec3 c = car.root->transform().position();
+        out.insert(out.end(), {c.x, c.y, c.z});
+        return out;
+    };
+    EXPECT_EQ(run(), run());
+}
+
+} // namespace
+} // namespace gf
