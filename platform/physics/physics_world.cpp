@@ -220,6 +220,10 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     s.inWorld = false;
     s.world = nullptr;
     s.colliders.clear();
+    // Switched back on, a body starts at rest from wherever its object then stands.
+    s.body->setLinearVelocity(btVector3(0, 0, 0));
+    s.body->setAngularVelocity(btVector3(0, 0, 0));
+    s.body->clearForces();
     // Its compound refers to its colliders' shapes, which may now go their own way.
     auto empty = std::make_unique<btEmptyShape>();
     s.body->setCollisionShape(empty.get());
