@@ -160,6 +160,25 @@ TEST(RigidbodyMotion, KinematicBodiesIgnoreForcesAndMoveWhereTheyAreSent) {
     EXPECT_LT(b.transform().position().y, 4.9f);
 }
 
+TEST(RigidbodyMotion, ABodySwitchedOffAndOnStartsAtRestWhereItsObjectStands) {
+    Engine e;
+    e.System<PhysicsWorld>().SetGravity({0, 0, 0});
+    GameObject& b = Ball(e, {0, 0, 0});
+    auto* rb = b.GetComponent<Rigidbody>();
+    rb->SetVelocity({0, 0, 5});
+    Steps(e, 5);
+    b.SetActive(false);
+    EXPECT_EQ(e.System<PhysicsWorld>().bodyCount(), 0u);
+    b.transform().localPosition = {10, 0, 0};
+    b.SetActive(true);
+    // A launch straight after switching on is kept; the old motion is not.
+    rb->AddForce({0, 0, 2}, ForceMode::Impulse);
+    Steps(e, 5);
+    EXPECT_NEAR(b.transform().position().x, 10.0f, 1e-5f);
+    EXPECT_NEAR(b.transform().position().z, 0.2f, 1e-4f);
+    EXPECT_NEAR(glm::length(rb->velocity() - glm::vec3(0, 0, 2)), 0.0f, 1e-5f);
+}
+
 TEST(RigidbodyMotion, TheDrawnPoseBlendsTheLastTwoSteps) {
     Engine e;
     e.System<PhysicsWorld>().SetGravity({0, 0, 0});
@@ -242,7 +261,8 @@ TEST(Events, CollisionBeginFiresOnceWithTheOtherSide) {
     EXPECT_EQ(ballEar.tags, std::vector<std::string>{"Ground"});
     EXPECT_EQ(ballEar.last.transform, &g.transform());
     EXPECT_GT(ballEar.last.contact.normal.y, 0.9f);
-    EXPECT_LT(ballEar.last.relativeVelocity.y, -1.0f);
+    // Heard at impact, with the speed of a 1.5-unit fall.
+    EXPECT_NEAR(ballEar.last.relativeVelocity.y, -std::sqrt(2.0f * 9.81f * 1.5f), 0.3f);
     EXPECT_EQ(groundEar.last.rigidbody, b.GetComponent<Rigidbody>());
 }
 
@@ -535,6 +555,33 @@ TEST(Joints, DestroyingAJoinedBodyLeavesTheOtherFree) {
     Steps(e, 20);
     EXPECT_FALSE(man.joints[0]->isConnected());
     EXPECT_TRUE(man.joints[1]->isConnected());
+}
+
+} // namespace
+} // namespace gf
+
+namespace gf {
+namespace {
+
+TEST(Determinism, TheSameSceneStepsToTheSamePoses) {
+    auto run = [] {
+        Engine e;
+        Ground(e);
+        Ragdoll man = MakeRagdoll(e, {0, 3, 0});
+        Car car = MakeCar(e, {4, 0.8f, 0});
+        car.wheels[0]->motorTorque = car.wheels[1]->motorTorque = 900.0f;
+        for (auto* b : man.bodies) b->AddForce({1, 4, 2}, ForceMode::VelocityChange);
+        Steps(e, 120);
+        std::vector<float> out;
+        for (auto* b : man.bodies) {
+            const glm::vec3 p = b->transform().position();
+            out.insert(out.end(), {p.x, p.y, p.z});
+        }
+        const glm::vec3 c = car.root->transform().position();
+        out.insert(out.end(), {c.x, c.y, c.z});
+        return out;
+    };
+    EXPECT_EQ(run(), run());
 }
 
 } // namespace

@@ -220,6 +220,10 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     s.inWorld = false;
     s.world = nullptr;
     s.colliders.clear();
+    // Switched back on, a body starts at rest from wherever its object then stands.
+    s.body->setLinearVelocity(btVector3(0, 0, 0));
+    s.body->setAngularVelocity(btVector3(0, 0, 0));
+    s.body->clearForces();
     // Its compound refers to its colliders' shapes, which may now go their own way.
     auto empty = std::make_unique<btEmptyShape>();
     s.body->setCollisionShape(empty.get());
@@ -345,7 +349,13 @@ void PhysicsWorld::Impl::ResolveTopology() {
     }
     for (size_t i = 0; i < bodies.size(); ++i)
         if (bodies[i]->state().colliders != before[i]) bodies[i]->state().shapeDirty = true;
-    for (auto& l : wheelLinks) l.body = NearestBody(l.wheel->transform(), owner);
+    for (auto& l : wheelLinks) {
+        l.body = NearestBody(l.wheel->transform(), owner);
+        if (!l.body && !l.warned && !l.wheel->GetComponentInParent<Rigidbody>()) {
+            l.warned = true;
+            Log::Warn("WheelCollider on '" + l.wheel->gameObject().name + "' has no Rigidbody above it: it drives nothing");
+        }
+    }
 }
 
 void PhysicsWorld::Impl::RebuildColliders() {
@@ -490,6 +500,17 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
     } else {
         s.com = glm::vec3(0.0f);
     }
+    if (glm::length(com - s.comOffset) > 1e-6f) {
+        // Constraint frames sit relative to the centre of mass: joints on this body reconnect.
+        for (auto* j : joints) {
+            JointState& js = j->state();
+            if (js.constraint && (js.bodyA == &rb || js.bodyB == &rb)) {
+                world.removeConstraint(js.constraint.get());
+                js.constraint.reset();
+                js.bodyA = js.bodyB = nullptr;
+            }
+        }
+    }
     s.comOffset = com;
 
     if (s.inWorld) world.removeRigidBody(s.body.get());
@@ -510,6 +531,7 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
         compound->calculateLocalInertia(rb.mass(), s.localInertia);
         shape = std::move(compound);
     }
+    // Even one collider goes in a compound: measured, that collides faster here than a bare shape.
     s.body->setCollisionShape(shape.get());
     s.shape = std::move(shape);
     if (!s.colliders.empty()) {
@@ -578,6 +600,10 @@ void PhysicsWorld::Impl::SyncJoints() {
         JointState& s = j->state();
         Rigidbody* a = j->GetComponent<Rigidbody>();
         if (a && a->state().world != &owner) a = nullptr;
+        if (!a && !j->GetComponent<Rigidbody>() && !s.warned) {
+            s.warned = true;
+            Log::Warn("Joint on '" + j->gameObject().name + "' has no Rigidbody on its object: it joins nothing");
+        }
         Rigidbody* b = j->connectedBody.get();
         if (b && (b->state().world != &owner || b == a)) b = nullptr;
         const bool wantsB = static_cast<bool>(j->connectedBody);
@@ -636,7 +662,7 @@ Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* obj, int child
     if (!tag->body) return nullptr;
     const BodyState& s = tag->body->state();
     const btCollisionShape* shape = s.body->getCollisionShape();
-    if (!shape->isCompound()) return nullptr;
+    if (!shape->isCompound()) return static_cast<Collider*>(shape->getUserPointer());
     auto* compound = static_cast<const btCompoundShape*>(shape);
     if (compound->getNumChildShapes() == 0) return nullptr;
     if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) childIndex = 0;
@@ -652,7 +678,9 @@ void PhysicsWorld::Impl::GatherContacts() {
         const int points = man->getNumContacts();
         for (int k = 0; k < points; ++k) {
             const btManifoldPoint& pt = man->getContactPoint(k);
-            if (pt.getDistance() > kTouchDistance) continue;
+            // Touching: close enough, or the solver pushed on it this step (a contact found just
+            // before impact that the step then closed).
+            if (pt.getDistance() > kTouchDistance && pt.getAppliedImpulse() <= 0.0f) continue;
             Collider* a = ColliderOf(man->getBody0(), pt.m_index0);
             Collider* b = ColliderOf(man->getBody1(), pt.m_index1);
             if (!a || !b || a == b) continue;

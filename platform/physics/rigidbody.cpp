@@ -96,7 +96,8 @@ void Rigidbody::OnDisable() {
 
 void Rigidbody::SetMass(float kg) {
     mass_ = std::max(kg, kMinMass);
-    if (state_->shape->isCompound()) state_->shape->calculateLocalInertia(mass_, state_->localInertia);
+    const btCollisionShape* shape = state_->body->getCollisionShape();
+    if (shape && shape->getShapeType() != EMPTY_SHAPE_PROXYTYPE) shape->calculateLocalInertia(mass_, state_->localInertia);
     else state_->localInertia = btVector3(1, 1, 1) * (0.1f * mass_);
     state_->ApplyMassProps();
 }
