@@ -299,4 +299,36 @@ GameObject& BuildSpinWheel(GameObject& root, const WheelDesc& w) {
     return rotatorObject;
 }
 
+void AddBowlingPins(std::vector<Template>& bowlingLevels, std::shared_ptr<const BowlingContent> content) {
+    for (Template& t : bowlingLevels) {
+        const auto it = std::find_if(content->levels.begin(), content->levels.end(),
+                                     [&t](const PinSetDesc& s) { return s.level == t.name; });
+        if (it == content->levels.end()) {
+            Log::Warn("bowling: no pins for the level '" + t.name + "'; nothing decides it");
+            continue;
+        }
+        const PinSetDesc* set = &*it;
+        t.build = [base = std::move(t.build), content, set](GameObject& root) {
+            if (base) base(root);
+            BuildPins(root, content->pin, *set);
+        };
+    }
+}
+
+void AddBonusWheels(std::vector<Template>& bonusLevels, std::shared_ptr<const BonusContent> content) {
+    for (Template& t : bonusLevels) {
+        const auto it = std::find_if(content->wheels.begin(), content->wheels.end(),
+                                     [&t](const WheelDesc& w) { return w.level == t.name; });
+        if (it == content->wheels.end()) {
+            Log::Warn("bonus: no wheel for the level '" + t.name + "'; it pays nothing");
+            continue;
+        }
+        const WheelDesc* wheel = &*it;
+        t.build = [base = std::move(t.build), content, wheel](GameObject& root) {
+            if (base) base(root);
+            BuildSpinWheel(root, *wheel);
+        };
+    }
+}
+
 } // namespace gf

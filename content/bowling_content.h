@@ -7,12 +7,14 @@
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace gf {
 
 class GameObject;
+struct Template;
 
 // How every pin is made: a solid cylinder standing on its base, weighted low, drawn as a pin.
 struct PinKitDesc {
@@ -79,5 +81,11 @@ GameObject& BuildPins(GameObject& root, const PinKitDesc& kit, const PinSetDesc&
 // Builds "SpinWheel" under root: the rotator on its joint, the wheel body as its first child with
 // the sectors, and the back plate the man lands on.
 GameObject& BuildSpinWheel(GameObject& root, const WheelDesc& wheel);
+
+// Gives each level template its target, matched by the template's name ("Bowling #3", "Bonus #2"):
+// instantiating it then builds the level as before and the pins or the wheel in it. A template with
+// no entry of its name is left as it is, with a log line. The content lives as long as the templates.
+void AddBowlingPins(std::vector<Template>& bowlingLevels, std::shared_ptr<const BowlingContent> content);
+void AddBonusWheels(std::vector<Template>& bonusLevels, std::shared_ptr<const BonusContent> content);
 
 } // namespace gf

@@ -208,5 +208,34 @@ TEST(BonusContent, EveryWheelTurnsByItsPatternAndPaysTheSectorAManFliesInto) {
     }
 }
 
+TEST(LevelTargets, EachTemplateGetsTheTargetOfItsNameOnTopOfWhatItBuilt) {
+    TargetRig rig("gf-level-targets");
+    auto bowling = std::make_shared<const BowlingContent>(Bowling());
+    auto bonus = std::make_shared<const BonusContent>(Bonus());
+    auto base = [](GameObject& root) { root.scene().CreateObject("Barrier", &root.transform()); };
+    std::vector<Template> levels{{"Bowling #4", base, true}, {"Bowling #99", base, true}};
+    std::vector<Template> wheels{{"Bonus #2", base, true}};
+    AddBowlingPins(levels, bowling);
+    EXPECT_NE(Log::LastLine().find("Bowling #99"), std::string::npos) << Log::LastLine();
+    AddBonusWheels(wheels, bonus);
+    bowling.reset();  // the templates keep what they need
+    bonus.reset();
+
+    GameObject& four = rig.scene().Instantiate(levels[0]);
+    EXPECT_NE(four.transform().Find("Barrier"), nullptr);
+    auto* checker = four.GetComponentInChildren<PinsTrigger>();
+    ASSERT_NE(checker, nullptr);
+    EXPECT_EQ(checker->pins.size(), Bowling().levels[3].spots.size());
+    GameObject& unknown = rig.scene().Instantiate(levels[1]);
+    EXPECT_NE(unknown.transform().Find("Barrier"), nullptr);
+    EXPECT_EQ(unknown.GetComponentInChildren<PinsTrigger>(), nullptr);
+    GameObject& wheel = rig.scene().Instantiate(wheels[0]);
+    auto* rotator = wheel.GetComponentInChildren<SpinRotator>();
+    ASSERT_NE(rotator, nullptr);
+    std::vector<SpinTrigger*> sectors;
+    wheel.GetComponentsInChildren(sectors);
+    EXPECT_EQ(sectors.size(), Bonus().wheels[1].sectors.size());
+}
+
 } // namespace
 } // namespace gf
