@@ -85,7 +85,11 @@ void main() {
         vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
         vec3 v = normalize(uCamPos - vWorld);
         vec3 h = normalize(v + uSunDir);
-        float spec = pow(max(dot(n, h), 0.0), mix(8.0, 64.0, uGloss)) * uGloss * 0.5 * step(0.0, ndl);
+        // A soft highlight: x^8 for matte, x^32 for shiny, by squaring (cheaper than pow everywhere).
+        float x = max(dot(n, h), 0.0);
+        float x8 = x * x; x8 *= x8; x8 *= x8;
+        float x32 = x8 * x8; x32 *= x32;
+        float spec = mix(x8, x32, uGloss) * uGloss * 0.5 * step(0.0, ndl);
         c = base * (amb * 0.7 + uSunColor * diff * 0.7) + uSunColor * spec + uEmission;
         if (uFog.y > uFog.x) {
             float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
@@ -96,30 +100,36 @@ void main() {
 }
 )";
 
+// The sky: a grid of strips over the screen at the far plane; the gradient is worked out per vertex
+// (it is smooth), and drawn after the opaque meshes so covered pixels cost nothing.
 const char* kSkyVs = R"(
 layout(location = 0) in vec2 aPos;
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec4 uTop;
+uniform vec4 uHorizon;
+out vec3 vColor;
 void main() {
-    vNdc = aPos;
-    gl_Position = vec4(aPos, 0.999, 1.0);
+    vec4 w = uInvViewProj * vec4(aPos, 1.0, 1.0);
+    vec3 d = normalize(w.xyz / w.w - uCamPos);
+    float t = clamp(d.y / 0.55, 0.0, 1.0);
+    vColor = mix(uHorizon.rgb, uTop.rgb, pow(t, 0.8));
+    gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
-uniform vec4 uTop;
-uniform vec4 uHorizon;
+in vec3 vColor;
 out vec4 fragColor;
 void main() {
-    vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 d = normalize(w.xyz / w.w - uCamPos);
-    float t = clamp(d.y / 0.55, 0.0, 1.0);
-    fragColor = vec4(mix(uHorizon.rgb, uTop.rgb, pow(t, 0.8)), 1.0);
+    // A touch of noise keeps the gradient from banding.
+    float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    fragColor = vec4(vColor + (n - 0.5) / 255.0, 1.0);
 }
 )";
+
+constexpr int kSkyCols = 8, kSkyRows = 48;
 
 // Textured quads for sprites, particles, lines, blob shadows and text. aExtra.x picks the kind:
 // 0 sprite atlas, 1 distance-field text with aExtra.y the edge value.
@@ -233,6 +243,7 @@ struct MeshDraw {
     const MeshRenderer* mr;
     glm::mat4 model;
     float depth;
+    bool coarse;
 };
 
 // A batch of quads with one blend mode.
@@ -305,7 +316,7 @@ struct Renderer::Impl {
     Engine& engine;
     bool ready = false;
     GLuint meshProg = 0, skyProg = 0, quadProg = 0;
-    std::array<MeshGpu, 8> meshes{};
+    std::array<MeshGpu, 16> meshes{};  // 8 shapes, then their coarse versions
     std::array<glm::vec3, 8> boundsMin{}, boundsMax{};
     GLuint skyVao = 0, skyVbo = 0;
     GLuint quadVao = 0, quadVbo = 0;
@@ -326,7 +337,9 @@ struct Renderer::Impl {
     } qu{};
 
     // Gathered each frame.
-    std::vector<MeshDraw> opaque, transparent;
+    std::vector<MeshDraw> opaque, transparent, offscreenCasters;
+    std::array<glm::vec4, 6> frustum{};  // planes, normals pointing inwards
+    float pixelsPerUnitAtOne = 500.0f;     // screen pixels of one world unit at a depth of one
     std::vector<const MeshRenderer*> receivers;
     std::vector<glm::mat4> receiverModels;
     std::vector<const ParticleSystem*> particles;
@@ -419,10 +432,10 @@ bool Renderer::Impl::Init() {
     qu.fogColor = glGetUniformLocation(quadProg, "uFogColor");
     qu.fog = glGetUniformLocation(quadProg, "uFog");
 
-    for (int i = 0; i < 8; ++i) {
-        const auto shape = static_cast<MeshShape>(i);
-        const MeshData d = BuildPrimitive(shape);
-        PrimitiveBounds(shape, boundsMin[i], boundsMax[i]);
+    for (int i = 0; i < 16; ++i) {
+        const auto shape = static_cast<MeshShape>(i % 8);
+        const MeshData d = BuildPrimitive(shape, i >= 8);
+        if (i < 8) PrimitiveBounds(shape, boundsMin[i], boundsMax[i]);
         std::vector<float> interleaved;
         interleaved.reserve(d.positions.size() * 6);
         for (size_t v = 0; v < d.positions.size(); ++v) {
@@ -448,12 +461,18 @@ bool Renderer::Impl::Init() {
         m.count = static_cast<GLsizei>(d.indices.size());
     }
 
-    const float tri[6] = {-1, -1, 3, -1, -1, 3};
+    std::vector<float> grid;
+    for (int r = 0; r < kSkyRows; ++r)
+        for (int c = 0; c < kSkyCols; ++c) {
+            const float x0 = -1.0f + 2.0f * static_cast<float>(c) / kSkyCols, x1 = x0 + 2.0f / kSkyCols;
+            const float y0 = -1.0f + 2.0f * static_cast<float>(r) / kSkyRows, y1 = y0 + 2.0f / kSkyRows;
+            grid.insert(grid.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+        }
     glGenVertexArrays(1, &skyVao);
     glBindVertexArray(skyVao);
     glGenBuffers(1, &skyVbo);
     glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
 
@@ -513,6 +532,7 @@ void Renderer::Impl::UploadTextures() {
 void Renderer::Impl::Gather() {
     opaque.clear();
     transparent.clear();
+    offscreenCasters.clear();
     receivers.clear();
     receiverModels.clear();
     particles.clear();
@@ -530,12 +550,27 @@ void Renderer::Impl::Gather() {
             if (underCanvas) continue;  // the overlay draws these
             if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
                 const glm::mat4 model = t.DrawMatrix(alpha);
-                const float depth = glm::dot(glm::vec3(model[3]) - camPos, camFwd);
                 if (mr->receivesBlobShadow) {
                     receivers.push_back(mr);
                     receiverModels.push_back(model);
                 }
-                (mr->material.color.a < 0.999f ? transparent : opaque).push_back({mr, model, depth});
+                // A bounding sphere: skipped when outside the view, coarse when small on screen.
+                const size_t si = static_cast<size_t>(mr->shape);
+                const glm::vec3 lc = (boundsMin[si] + boundsMax[si]) * 0.5f, lh = (boundsMax[si] - boundsMin[si]) * 0.5f;
+                const glm::vec3 centre(model * glm::vec4(lc, 1.0f));
+                const float radius = glm::length(glm::vec3(model[0]) * lh.x) + glm::length(glm::vec3(model[1]) * lh.y) +
+                                     glm::length(glm::vec3(model[2]) * lh.z);
+                bool visible = true;
+                for (const glm::vec4& pl : frustum)
+                    if (glm::dot(glm::vec3(pl), centre) + pl.w < -radius) visible = false;
+                const float depth = glm::dot(centre - camPos, camFwd);
+                if (!visible) {
+                    // Still casts its blob if it has one (the shadow can be in view while the body is not).
+                    if (mr->castsBlobShadow) offscreenCasters.push_back({mr, model, depth, true});
+                    continue;
+                }
+                const bool coarse = depth > 0.0f && radius / depth * pixelsPerUnitAtOne < 28.0f;
+                (mr->material.color.a < 0.999f ? transparent : opaque).push_back({mr, model, depth, coarse});
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
                 if (!ps->inOverlay()) particles.push_back(ps);
             } else if (auto* lr = dynamic_cast<LineRenderer*>(comp)) {
@@ -553,8 +588,10 @@ void Renderer::Impl::Gather() {
 }
 
 void Renderer::Impl::DrawSky(const RenderSettings& rs) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
     glUseProgram(skyProg);
     const glm::mat4 inv = glm::inverse(viewProj);
     glUniformMatrix4fv(su.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
@@ -562,7 +599,7 @@ void Renderer::Impl::DrawSky(const RenderSettings& rs) {
     glUniform4fv(su.top, 1, glm::value_ptr(rs.skyTop));
     glUniform4fv(su.horizon, 1, glm::value_ptr(rs.skyHorizon));
     glBindVertexArray(skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyCols * kSkyRows * 6);
 }
 
 void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
@@ -588,7 +625,7 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
     glUniform2f(mu.fog, rs.fog ? rs.fogStart : 0.0f, rs.fog ? rs.fogEnd : 0.0f);
 
     auto draw = [&](const MeshDraw& d) {
-        const MeshGpu& g = meshes[static_cast<size_t>(d.mr->shape)];
+        const MeshGpu& g = meshes[static_cast<size_t>(d.mr->shape) + (d.coarse ? 8 : 0)];
         const Material& m = d.mr->material;
         glUniformMatrix4fv(mu.model, 1, GL_FALSE, glm::value_ptr(d.model));
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
@@ -601,6 +638,7 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr);
         ++stats.drawCalls;
         ++stats.meshes;
+        stats.triangles += g.count / 3;
     };
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -680,6 +718,7 @@ void Renderer::Impl::BlobShadows(const RenderSettings& rs, QuadBatch& b) {
     };
     for (const MeshDraw& d : opaque) castOne(d);
     for (const MeshDraw& d : transparent) castOne(d);
+    for (const MeshDraw& d : offscreenCasters) castOne(d);
 }
 
 void Renderer::Impl::WorldSprites(QuadBatch& normal, QuadBatch& onTop) {
@@ -916,6 +955,7 @@ void Renderer::Impl::Flush(QuadBatch& b, bool additive, RenderStats& stats) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), b.verts.data());
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.verts.size()));
     ++stats.drawCalls;
+    stats.triangles += static_cast<int>(b.verts.size() / 3);
     b.verts.clear();
 }
 
@@ -1146,6 +1186,12 @@ void Renderer::Render(int width, int height) {
                               static_cast<float>(width) / static_cast<float>(height), std::max(cam.nearClip, 0.001f),
                               std::max(cam.farClip, cam.nearClip + 0.01f));
     r.viewProj = r.proj * r.view;
+    {
+        const glm::mat4 t = glm::transpose(r.viewProj);
+        r.frustum = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+        for (glm::vec4& p : r.frustum) p /= glm::length(glm::vec3(p));
+        r.pixelsPerUnitAtOne = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 170.0f)) * 0.5f);
+    }
 
     r.UploadTextures();
     glViewport(0, 0, width, height);
@@ -1155,8 +1201,9 @@ void Renderer::Render(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     r.Gather();
-    r.DrawSky(rs);
+    // Opaque meshes first, so the sky only fills what they left empty.
     r.DrawMeshes(rs, stats_);
+    r.DrawSky(rs);
 
     // Everything with alpha: shadows, sprites, particles, lines, then what stays on top.
     QuadBatch shadows, normal, onTop, additive;
@@ -1195,6 +1242,8 @@ void Renderer::Render(int width, int height) {
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 }
+
+void Renderer::Finish() const { glFinish(); }
 
 std::vector<uint8_t> Renderer::ReadPixels(int width, int height) const {
     std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);

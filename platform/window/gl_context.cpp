@@ -6,11 +6,9 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
-namespace gf {
+#include <algorithm>
 
-namespace {
-constexpr int kSamples = 4;
-}
+namespace gf {
 
 struct OffscreenGl::Impl {
     SDL_Window* window = nullptr;
@@ -103,7 +101,7 @@ struct OffscreenGl::Impl {
     }
 };
 
-std::unique_ptr<OffscreenGl> OffscreenGl::Create(int width, int height, std::string* why) {
+std::unique_ptr<OffscreenGl> OffscreenGl::Create(int width, int height, std::string* why, int samples) {
     std::string reason;
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
         if (why) *why = "bad offscreen size";
@@ -127,7 +125,8 @@ std::unique_ptr<OffscreenGl> OffscreenGl::Create(int width, int height, std::str
     gl->height_ = height;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    const int samples = std::min(kSamples, static_cast<int>(maxSamples));
+    samples = std::clamp(samples, 0, static_cast<int>(maxSamples));
+    if (samples == 1) samples = 0;
     glGenFramebuffers(1, &im.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
     glGenRenderbuffers(1, &im.color);

@@ -75,13 +75,23 @@ bool WindowHost::Open(const WindowConfig& config) {
     if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int w = std::max(config.width, 64), h = std::max(config.height, 64);
-    // Smooth edges where the driver offers them; plain otherwise.
+    // Smooth edges where a graphics chip offers them; plain on a software renderer, where
+    // multisampling would nearly double the cost of a frame.
     for (int samples : {4, 0}) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         im.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (im.window) im.context = SDL_GL_CreateContext(im.window);
-        if (im.context) break;
+        if (im.context && samples > 0) {
+            SDL_GL_MakeCurrent(im.window, im.context);
+            const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            const std::string name = r ? r : "";
+            if (name.find("llvmpipe") == std::string::npos && name.find("softpipe") == std::string::npos) break;
+            SDL_GL_DeleteContext(im.context);
+            im.context = nullptr;
+        } else if (im.context) {
+            break;
+        }
         if (im.window) SDL_DestroyWindow(im.window);
         im.window = nullptr;
     }
