@@ -4,6 +4,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
+#include "platform/sdk/social_sdk.h"
 #include "platform/storage/data_folder.h"
 #include "platform/ui/overlay.h"
 #include "platform/window/gl_context.h"
@@ -84,7 +85,11 @@ int RunWindow(const RunOptions& o) {
     wc.screenshotPath = o.screenshot;
     wc.screenshotAt = o.at;
     if (!host.Open(wc)) return 1;
-    host.onGameVisibility = [](bool shown) { Log::Info(shown ? "game shown" : "game hidden"); };
+    // Minimised or out of focus: the social layer tells the game, which pauses itself.
+    host.onGameVisibility = [&engine](bool shown) {
+        Log::Info(shown ? "window: game shown" : "window: game hidden");
+        engine.System<SocialSdk>().NotifyGameVisibility(shown);
+    };
     BuildGameScene(engine);
     return host.Run(engine);
 }

@@ -1,4 +1,4 @@
-// The overlay: canvas scaling, clicks on buttons, the text input field.
+// The overlay: canvas scaling, clicks on buttons, the text input field; mouse and touch into the pointer.
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/button.h"
@@ -7,6 +7,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/overlay.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/window/window_host.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,49 @@ TEST_F(OverlayTest, InputFieldKeepsToItsCharacterLimit) {
     overlay().TextInput("äöüßxyz");
     EXPECT_EQ(field.text(), "äöüß");
     EXPECT_EQ(field.caretPosition(), 4);
+}
+
+}  // namespace
+}  // namespace gf
+
+
+namespace gf {
+namespace {
+
+TEST(PointerFeedTest, TouchCountsOnceAndOnlyTheFirstFingerDrives) {
+    Pointer pointer;
+    PointerFeed feed(pointer);
+    // A touch with the mouse event a platform makes up from it.
+    feed.FingerDown(7, {100, 200});
+    feed.MouseDown({100, 200}, true);
+    pointer.BeginFrame();
+    EXPECT_TRUE(pointer.down());
+    EXPECT_EQ(pointer.position(), glm::vec2(100, 200));
+    // A second finger neither presses nor moves the pointer; the first one does.
+    feed.FingerDown(8, {400, 400});
+    feed.FingerMove(8, {410, 410});
+    feed.FingerMove(7, {120, 220});
+    pointer.BeginFrame();
+    EXPECT_FALSE(pointer.down());
+    EXPECT_TRUE(pointer.held());
+    EXPECT_EQ(pointer.position(), glm::vec2(120, 220));
+    feed.FingerUp(8, {410, 410});
+    feed.MouseUp({120, 220}, true);
+    pointer.BeginFrame();
+    EXPECT_TRUE(pointer.held());
+    feed.FingerUp(7, {120, 220});
+    pointer.BeginFrame();
+    EXPECT_TRUE(pointer.up());
+    EXPECT_FALSE(pointer.held());
+    // The real mouse drives it as the primary button.
+    feed.MouseMove({5, 6}, false);
+    feed.MouseDown({5, 6}, false);
+    pointer.BeginFrame();
+    EXPECT_TRUE(pointer.down());
+    feed.MouseUp({7, 8}, false);
+    pointer.BeginFrame();
+    EXPECT_TRUE(pointer.up());
+    EXPECT_EQ(pointer.position(), glm::vec2(7, 8));
 }
 
 }  // namespace

@@ -221,5 +221,20 @@ TEST_F(RenderTest, EffectsSpritesLinesAndWorldLabelsDraw) {
     EXPECT_GT(red, 6 * kW);   // a 0.3 wide line across the view
 }
 
+TEST_F(RenderTest, ShadersCompileAsOpenGlEs3) {
+    ::setenv("GF_GLSL", "es", 1);
+    Renderer es(engine_);
+    const bool ok = es.Init();
+    ::unsetenv("GF_GLSL");
+    ASSERT_TRUE(ok) << "a shader uses something OpenGL ES 3.0 lacks";
+    LookAtOrigin();
+    Mesh("Cube", MeshShape::Box, Colors::Red, {0, 0, 0});
+    engine_.Frame(1.0 / 30);
+    gl_->Bind();
+    es.Render(kW, kH);
+    pixels_ = es.ReadPixels(kW, kH);
+    EXPECT_GT(At(kW / 2, kH / 2).r, 150);
+}
+
 }  // namespace
 }  // namespace gf

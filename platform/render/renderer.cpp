@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -39,6 +40,7 @@ namespace {
 
 // Shaders keep to what OpenGL ES 3.0 accepts; only the version line differs between the two.
 const char* kVersionDesktop = "#version 330 core\n";
+const char* kVersionEs = "#version 300 es\n";
 
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -183,9 +185,16 @@ void main() {
 }
 )";
 
+// GF_GLSL=es compiles the same shaders as OpenGL ES 3.0 ones (desktop drivers with ES 3 compatibility
+// accept them), which is how the tests keep them within what a phone or browser takes.
+const char* VersionLine() {
+    const char* v = std::getenv("GF_GLSL");
+    return v && std::string(v) == "es" ? kVersionEs : kVersionDesktop;
+}
+
 GLuint Compile(GLenum type, const char* body, std::string& err) {
     const GLuint s = glCreateShader(type);
-    const char* parts[2] = {kVersionDesktop, body};
+    const char* parts[2] = {VersionLine(), body};
     glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;

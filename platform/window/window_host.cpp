@@ -25,8 +25,6 @@ struct WindowHost::Impl {
     bool minimized = false;
     bool focused = true;
     int swapInterval = -2;    // what was last asked of the driver
-    SDL_FingerID finger = 0;  // the finger that drives the pointer
-    bool fingerDown = false;
     std::unique_ptr<Renderer> renderer;
 
     ~Impl() {
@@ -50,6 +48,30 @@ struct WindowHost::Impl {
                 y * static_cast<float>(d.y) / static_cast<float>(std::max(wh, 1))};
     }
 };
+
+void PointerFeed::MouseDown(glm::vec2 px, bool fromTouch) {
+    if (!fromTouch) pointer_.Press(px);
+}
+void PointerFeed::MouseUp(glm::vec2 px, bool fromTouch) {
+    if (!fromTouch) pointer_.Release(px);
+}
+void PointerFeed::MouseMove(glm::vec2 px, bool fromTouch) {
+    if (!fromTouch && !fingerDown_) pointer_.Move(px);
+}
+void PointerFeed::FingerDown(int64_t finger, glm::vec2 px) {
+    if (fingerDown_) return;
+    fingerDown_ = true;
+    finger_ = finger;
+    pointer_.Press(px);
+}
+void PointerFeed::FingerMove(int64_t finger, glm::vec2 px) {
+    if (fingerDown_ && finger == finger_) pointer_.Move(px);
+}
+void PointerFeed::FingerUp(int64_t finger, glm::vec2 px) {
+    if (!fingerDown_ || finger != finger_) return;
+    fingerDown_ = false;
+    pointer_.Release(px);
+}
 
 WindowHost::WindowHost() : impl_(std::make_unique<Impl>()) {}
 WindowHost::~WindowHost() = default;
@@ -125,7 +147,7 @@ int WindowHost::Run(Engine& engine) {
     im.renderer = std::make_unique<Renderer>(engine);
     if (!im.renderer->Init()) return 1;
     Overlay& overlay = engine.System<Overlay>();
-    Pointer& pointer = engine.pointer();
+    PointerFeed feed(engine.pointer());
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     auto nextFrame = last;
@@ -156,35 +178,29 @@ int WindowHost::Run(Engine& engine) {
             updateVisibility();
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            pointer.Press(im.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            if (e.button.button == SDL_BUTTON_LEFT)
+                feed.MouseDown(im.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                               e.button.which == SDL_TOUCH_MOUSEID);
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            pointer.Release(im.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            if (e.button.button == SDL_BUTTON_LEFT)
+                feed.MouseUp(im.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                             e.button.which == SDL_TOUCH_MOUSEID);
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            pointer.Move(im.ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            feed.MouseMove(im.ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                           e.motion.which == SDL_TOUCH_MOUSEID);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            // The first finger down is the primary button; others are ignored until it lifts.
+            // Finger positions come as fractions of the window.
             const glm::ivec2 d = im.DrawableSize();
             const glm::vec2 p(e.tfinger.x * static_cast<float>(d.x), e.tfinger.y * static_cast<float>(d.y));
-            if (e.type == SDL_FINGERDOWN && !im.fingerDown) {
-                im.fingerDown = true;
-                im.finger = e.tfinger.fingerId;
-                pointer.Press(p);
-            } else if (im.fingerDown && e.tfinger.fingerId == im.finger) {
-                if (e.type == SDL_FINGERUP) {
-                    im.fingerDown = false;
-                    pointer.Release(p);
-                } else {
-                    pointer.Move(p);
-                }
-            }
+            const auto id = static_cast<int64_t>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) feed.FingerDown(id, p);
+            else if (e.type == SDL_FINGERUP) feed.FingerUp(id, p);
+            else feed.FingerMove(id, p);
             break;
         }
         case SDL_TEXTINPUT: overlay.TextInput(e.text.text); break;
