@@ -42,18 +42,55 @@ namespace {
 const char* kVersionDesktop = "#version 330 core\n";
 const char* kVersionEs = "#version 300 es\n";
 
+// Light is worked out per vertex (faces of the primitives are flat or gently curved, and the look is
+// soft); fog per pixel, since a ground plane has only four vertices.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+// Per instance: the model matrix, its normal matrix, colour, emission and gloss, unlit flag.
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec3 iNormal0;
+layout(location = 7) in vec3 iNormal1;
+layout(location = 8) in vec3 iNormal2;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iEmissionGloss;
+layout(location = 11) in float iUnlit;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+uniform vec3 uSunDir;      // towards the sun
+uniform vec3 uSunColor;    // colour times intensity
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+uniform vec3 uCamPos;
 out vec3 vWorld;
-out vec3 vNormal;
+out vec4 vColor;
+flat out float vUnlit;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vec3 base = iColor.rgb;
+    float uGloss = iEmissionGloss.w;
+    vUnlit = iUnlit;
+    if (iUnlit > 0.5) {
+        vColor = iColor;
+    } else {
+        vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+        float ndl = dot(n, uSunDir);
+        // A wrapped diffuse keeps shaded sides readable rather than black.
+        float diff = clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
+        vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+        vec3 v = normalize(uCamPos - w.xyz);
+        vec3 h = normalize(v + uSunDir);
+        // A soft highlight: x^8 for matte, x^32 for shiny, by squaring.
+        float x = max(dot(n, h), 0.0);
+        float x8 = x * x; x8 *= x8; x8 *= x8;
+        float x32 = x8 * x8; x32 *= x32;
+        float spec = mix(x8, x32, uGloss) * uGloss * 0.5 * step(0.0, ndl);
+        vColor = vec4(base * (amb * 0.7 + uSunColor * diff * 0.7) + uSunColor * spec + iEmissionGloss.xyz, iColor.a);
+    }
     gl_Position = uViewProj * w;
 }
 )";
@@ -61,44 +98,19 @@ void main() {
 const char* kMeshFs = R"(
 precision highp float;
 in vec3 vWorld;
-in vec3 vNormal;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform float uUnlit;
-uniform float uGloss;
-uniform vec3 uSunDir;      // towards the sun
-uniform vec3 uSunColor;    // colour times intensity
-uniform vec3 uAmbSky;
-uniform vec3 uAmbGround;
+in vec4 vColor;
+flat in float vUnlit;
 uniform vec3 uCamPos;
 uniform vec4 uFogColor;
 uniform vec2 uFog;         // start, end (end <= start: no fog)
 out vec4 fragColor;
 void main() {
-    vec3 base = uColor.rgb;
-    vec3 c;
-    if (uUnlit > 0.5) {
-        c = base;
-    } else {
-        vec3 n = normalize(vNormal);
-        float ndl = dot(n, uSunDir);
-        // A wrapped diffuse keeps shaded sides readable rather than black.
-        float diff = clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
-        vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-        vec3 v = normalize(uCamPos - vWorld);
-        vec3 h = normalize(v + uSunDir);
-        // A soft highlight: x^8 for matte, x^32 for shiny, by squaring (cheaper than pow everywhere).
-        float x = max(dot(n, h), 0.0);
-        float x8 = x * x; x8 *= x8; x8 *= x8;
-        float x32 = x8 * x8; x32 *= x32;
-        float spec = mix(x8, x32, uGloss) * uGloss * 0.5 * step(0.0, ndl);
-        c = base * (amb * 0.7 + uSunColor * diff * 0.7) + uSunColor * spec + uEmission;
-        if (uFog.y > uFog.x) {
-            float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-            c = mix(c, uFogColor.rgb, f);
-        }
+    vec3 c = vColor.rgb;
+    if (vUnlit < 0.5 && uFog.y > uFog.x) {
+        float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        c = mix(c, uFogColor.rgb, f);
     }
-    fragColor = vec4(c, uColor.a);
+    fragColor = vec4(c, vColor.a);
 }
 )";
 
@@ -126,7 +138,7 @@ in vec3 vColor;
 out vec4 fragColor;
 void main() {
     // A touch of noise keeps the gradient from banding.
-    float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
     fragColor = vec4(vColor + (n - 0.5) / 255.0, 1.0);
 }
 )";
@@ -243,6 +255,14 @@ struct QuadVertex {
     glm::vec2 extra;
 };
 
+struct Instance {
+    glm::mat4 model;
+    glm::vec3 normal[3];
+    glm::vec4 color;
+    glm::vec4 emissionGloss;
+    float unlit;
+};
+
 struct MeshGpu {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
@@ -328,6 +348,9 @@ struct Renderer::Impl {
     std::array<MeshGpu, 16> meshes{};  // 8 shapes, then their coarse versions
     std::array<glm::vec3, 8> boundsMin{}, boundsMax{};
     GLuint skyVao = 0, skyVbo = 0;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    std::vector<Instance> instances;
     GLuint quadVao = 0, quadVbo = 0;
     size_t quadCapacity = 0;
     GLuint spriteTex = 0, fontTex = 0;
@@ -335,7 +358,7 @@ struct Renderer::Impl {
     FontAtlas font;
     // Uniform locations.
     struct {
-        GLint viewProj, model, normalMat, color, emission, unlit, gloss, sunDir, sunColor, ambSky, ambGround, camPos,
+        GLint viewProj, sunDir, sunColor, ambSky, ambGround, camPos,
             fogColor, fog;
     } mu{};
     struct {
@@ -355,6 +378,7 @@ struct Renderer::Impl {
     std::vector<const LineRenderer*> lines;
     std::vector<const SpriteRenderer*> sprites;
     std::vector<const Text*> worldTexts;
+    const DirectionalLight* sun = nullptr;
     std::vector<GlyphQuad> glyphScratch;
     std::vector<float> lineWidthScratch;
     std::vector<int> lineOfScratch;
@@ -372,6 +396,7 @@ struct Renderer::Impl {
             glDeleteBuffers(1, &m.vbo);
             glDeleteBuffers(1, &m.ibo);
         }
+        glDeleteBuffers(1, &instanceVbo);
         glDeleteVertexArrays(1, &skyVao);
         glDeleteBuffers(1, &skyVbo);
         glDeleteVertexArrays(1, &quadVao);
@@ -417,12 +442,6 @@ bool Renderer::Impl::Init() {
     if (!meshProg || !skyProg || !quadProg) return false;
 
     mu.viewProj = glGetUniformLocation(meshProg, "uViewProj");
-    mu.model = glGetUniformLocation(meshProg, "uModel");
-    mu.normalMat = glGetUniformLocation(meshProg, "uNormalMat");
-    mu.color = glGetUniformLocation(meshProg, "uColor");
-    mu.emission = glGetUniformLocation(meshProg, "uEmission");
-    mu.unlit = glGetUniformLocation(meshProg, "uUnlit");
-    mu.gloss = glGetUniformLocation(meshProg, "uGloss");
     mu.sunDir = glGetUniformLocation(meshProg, "uSunDir");
     mu.sunColor = glGetUniformLocation(meshProg, "uSunColor");
     mu.ambSky = glGetUniformLocation(meshProg, "uAmbSky");
@@ -441,6 +460,7 @@ bool Renderer::Impl::Init() {
     qu.fogColor = glGetUniformLocation(quadProg, "uFogColor");
     qu.fog = glGetUniformLocation(quadProg, "uFog");
 
+    glGenBuffers(1, &instanceVbo);
     for (int i = 0; i < 16; ++i) {
         const auto shape = static_cast<MeshShape>(i % 8);
         const MeshData d = BuildPrimitive(shape, i >= 8);
@@ -467,6 +487,10 @@ bool Renderer::Impl::Init() {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                               reinterpret_cast<const void*>(3 * sizeof(float)));
+        for (GLuint a = 2; a <= 11; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
         m.count = static_cast<GLsizei>(d.indices.size());
     }
 
@@ -548,6 +572,7 @@ void Renderer::Impl::Gather() {
     lines.clear();
     sprites.clear();
     worldTexts.clear();
+    sun = nullptr;
     const float alpha = engine.time().interpolationAlpha();
     std::function<void(Transform&, bool)> walk = [&](Transform& t, bool underCanvas) {
         GameObject& obj = t.gameObject();
@@ -588,6 +613,8 @@ void Renderer::Impl::Gather() {
                 sprites.push_back(sr);
             } else if (auto* tx = dynamic_cast<Text*>(comp)) {
                 worldTexts.push_back(tx);
+            } else if (auto* dl = dynamic_cast<DirectionalLight*>(comp)) {
+                if (!sun) sun = dl;
             }
         }
         if (underCanvas) return;
@@ -617,13 +644,10 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
     glm::vec3 sunDir = rs.sunDirection;
     glm::vec3 sunColor = rs.sunColor * rs.sunIntensity;
     // An active sun in the scene wins over the settings.
-    engine.scene().ForEachObject([&](GameObject& o) {
-        if (!o.activeInHierarchy()) return;
-        if (auto* l = o.GetComponent<DirectionalLight>(); l && l->enabled()) {
-            sunDir = o.transform().forward();
-            sunColor = l->color * l->intensity;
-        }
-    });
+    if (sun) {
+        sunDir = sun->transform().forward();
+        sunColor = sun->color * sun->intensity;
+    }
     const glm::vec3 toSun = -glm::normalize(glm::length(sunDir) > 1e-6f ? sunDir : glm::vec3(0, -1, 0));
     glUniform3fv(mu.sunDir, 1, glm::value_ptr(toSun));
     glUniform3fv(mu.sunColor, 1, glm::value_ptr(sunColor));
@@ -633,22 +657,64 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
     glUniform4fv(mu.fogColor, 1, glm::value_ptr(rs.fogColor));
     glUniform2f(mu.fog, rs.fog ? rs.fogStart : 0.0f, rs.fog ? rs.fogEnd : 0.0f);
 
-    auto draw = [&](const MeshDraw& d) {
-        const MeshGpu& g = meshes[static_cast<size_t>(d.mr->shape) + (d.coarse ? 8 : 0)];
-        const Material& m = d.mr->material;
-        glUniformMatrix4fv(mu.model, 1, GL_FALSE, glm::value_ptr(d.model));
-        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
-        glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
-        glUniform4fv(mu.color, 1, glm::value_ptr(m.color));
-        glUniform3fv(mu.emission, 1, glm::value_ptr(m.emission));
-        glUniform1f(mu.unlit, m.unlit ? 1.0f : 0.0f);
-        glUniform1f(mu.gloss, m.gloss);
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr);
-        ++stats.drawCalls;
-        ++stats.meshes;
-        stats.triangles += g.count / 3;
+    // All meshes of one primitive go in one instanced draw; the per-instance data sits in one buffer
+    // in drawing order, and each run of equal meshes points the instance attributes at its slice.
+    auto meshIndex = [](const MeshDraw& d) { return static_cast<size_t>(d.mr->shape) + (d.coarse ? 8 : 0); };
+    auto fill = [&](const std::vector<MeshDraw>& list) {
+        for (const MeshDraw& d : list) {
+            const Material& m = d.mr->material;
+            Instance in;
+            in.model = d.model;
+            const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
+            in.normal[0] = nm[0];
+            in.normal[1] = nm[1];
+            in.normal[2] = nm[2];
+            in.color = m.color;
+            in.emissionGloss = glm::vec4(m.emission, glm::clamp(m.gloss, 0.0f, 1.0f));
+            in.unlit = m.unlit ? 1.0f : 0.0f;
+            instances.push_back(in);
+        }
     };
+    auto drawRuns = [&](const std::vector<MeshDraw>& list, size_t base) {
+        for (size_t i = 0; i < list.size();) {
+            size_t j = i + 1;
+            while (j < list.size() && meshIndex(list[j]) == meshIndex(list[i])) ++j;
+            const MeshGpu& g = meshes[meshIndex(list[i])];
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            const size_t off = (base + i) * sizeof(Instance);
+            const GLsizei st = sizeof(Instance);
+            auto at = [&](size_t field) { return reinterpret_cast<const void*>(off + field); };
+            for (int c = 0; c < 4; ++c)
+                glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, model) + sizeof(glm::vec4) * c));
+            for (int c = 0; c < 3; ++c)
+                glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, normal) + sizeof(glm::vec3) * c));
+            glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, color)));
+            glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, emissionGloss)));
+            glVertexAttribPointer(11, 1, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, unlit)));
+            glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(j - i));
+            ++stats.drawCalls;
+            stats.meshes += static_cast<int>(j - i);
+            stats.triangles += g.count / 3 * static_cast<int>(j - i);
+            i = j;
+        }
+    };
+    // Opaque: grouped by mesh, front to back inside a group so hidden pixels are skipped early.
+    std::sort(opaque.begin(), opaque.end(), [&](const MeshDraw& a, const MeshDraw& b) {
+        const size_t ma = meshIndex(a), mb = meshIndex(b);
+        return ma != mb ? ma < mb : a.depth < b.depth;
+    });
+    // Transparent: back to front, one by one.
+    std::sort(transparent.begin(), transparent.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+    instances.clear();
+    fill(opaque);
+    fill(transparent);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const size_t bytes = instances.size() * sizeof(Instance);
+    if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -657,16 +723,16 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
     // Meshes wind counter-clockwise seen from outside; the left-handed view mirrors them.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    // Front to back, grouped roughly by shape, so hidden pixels are skipped early.
-    std::sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.depth < b.depth; });
-    for (const MeshDraw& d : opaque) draw(d);
+    drawRuns(opaque, 0);
     if (!transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        std::sort(transparent.begin(), transparent.end(),
-                  [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
-        for (const MeshDraw& d : transparent) draw(d);
+        // Each on its own, so that equal neighbours in depth order do not merge out of order.
+        for (size_t i = 0; i < transparent.size(); ++i) {
+            std::vector<MeshDraw> one{transparent[i]};
+            drawRuns(one, opaque.size() + i);
+        }
         glDepthMask(GL_TRUE);
     }
     glDisable(GL_CULL_FACE);
