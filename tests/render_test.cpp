@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <glm/gtc/quaternion.hpp>
@@ -219,6 +220,62 @@ TEST_F(RenderTest, EffectsSpritesLinesAndWorldLabelsDraw) {
         }
     EXPECT_GT(yellow, 500);   // the particle (and the coin)
     EXPECT_GT(red, 6 * kW);   // a 0.3 wide line across the view
+}
+
+TEST_F(RenderTest, GaugeBandFillsFromTheRightEdgeUpwards) {
+    GameObject& canvas = CanvasRoot();
+    Sprites& sprites = engine_.System<Sprites>();
+    GameObject& panel = Rect("Panel", canvas.transform(), {0, 0}, {1000, 1000});
+    auto& bg = panel.AddComponent<Image>();
+    bg.sprite = sprites.Get("panel");
+    bg.type = Image::Type::Sliced;
+    bg.color = Rgb(0x26324A);
+    // A quarter dial whose centre is the bottom-left corner of a 600 × 600 rectangle.
+    GameObject& dialObj = Rect("Dial", panel.transform(), {0, 0}, {600, 600});
+    auto& dial = dialObj.AddComponent<Image>();
+    dial.sprite = sprites.Get("gauge_dial");
+    auto& band = Rect("Band", panel.transform(), {0, 0}, {600, 600}).AddComponent<Image>();
+    band.sprite = sprites.Get("gauge_band");
+    band.color = Rgb(0x4CD964);
+    band.type = Image::Type::Filled;
+    band.fillMethod = Image::FillMethod::Radial90;
+    band.fillOrigin = Image::kBottomLeft;
+    band.fillClockwise = false;
+    band.fillAmount = 0.5f;
+    GameObject& needleObj = Rect("Needle", panel.transform(), {-300, -300}, {40, 520});
+    auto& nrt = *needleObj.GetComponent<RectTransform>();
+    nrt.pivot = {0.5f, 0.08f};
+    nrt.SetRotation(-30.0f);
+    needleObj.AddComponent<Image>().sprite = sprites.Get("needle");
+    // Icons along the top, tinted white.
+    const char* icons[] = {"coin", "chest", "star", "lock", "trophy", "gift", "map", "cart"};
+    for (int i = 0; i < 8; ++i) {
+        auto& im = Rect(icons[i], canvas.transform(), {-420.0f + 120.0f * static_cast<float>(i), 800}, {100, 100}).AddComponent<Image>();
+        im.sprite = sprites.Get(icons[i]);
+        im.preserveAspect = true;
+    }
+    auto& button = Rect("Play", canvas.transform(), {0, -700}, {500, 160}).AddComponent<Image>();
+    button.sprite = sprites.Get("pill");
+    button.type = Image::Type::Sliced;
+    button.color = Rgb(0xFFB020);
+    auto& label = Rect("PlayLabel", button.transform(), {0, 0}, {480, 140}).AddComponent<Text>("PLAY");
+    label.fontSize = 90;
+    label.bold = true;
+    label.shadow = true;
+    Draw("gauge");
+
+    // The band's fill covers the angles 0..45 degrees from the rectangle's bottom-left corner:
+    // a point at 20 degrees on the band is green, one at 70 degrees is not.
+    const glm::vec2 corner(-300, -300);
+    auto onBand = [&](float deg) {
+        const float r = 0.85f * 600.0f;  // on the band, inside the tick marks
+        const glm::vec2 c = corner + r * glm::vec2(std::cos(glm::radians(deg)), std::sin(glm::radians(deg)));
+        return At(static_cast<int>(kW / 2 + c.x / 2), static_cast<int>(kH / 2 - c.y / 2));
+    };
+    const Rgb8 in = onBand(20.0f), out = onBand(70.0f);
+    EXPECT_GT(in.g, 150) << "no green at 20 degrees";
+    EXPECT_GT(in.g, in.r + 50);
+    EXPECT_LT(out.g, out.r + 50) << "green at 70 degrees";
 }
 
 TEST_F(RenderTest, ShadersCompileAsOpenGlEs3) {
