@@ -578,10 +578,10 @@ void Renderer::Impl::Gather() {
         GameObject& obj = t.gameObject();
         if (!obj.activeSelf() || obj.destroyed()) return;
         for (const auto& c : obj.components()) {
-            if (!c->enabled() || c->destroyed()) continue;
             Component* comp = c.get();
+            // Whatever is under a canvas belongs to the overlay, drawn or not.
             if (dynamic_cast<Canvas*>(comp)) underCanvas = true;
-            if (underCanvas) continue;  // the overlay draws these
+            if (underCanvas || !c->enabled() || c->destroyed()) continue;
             if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
                 const glm::mat4 model = t.DrawMatrix(alpha);
                 if (mr->receivesBlobShadow) {
@@ -1238,7 +1238,7 @@ Renderer::Renderer(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::Init() {
-    if (!epoxy_has_gl_extension("GL_ARB_vertex_array_object") && epoxy_gl_version() < 30) {
+    if (epoxy_gl_version() < 30) {
         Log::Error("renderer: the OpenGL context is too old (need 3.3 core or ES 3.0)");
         return false;
     }
