@@ -164,6 +164,8 @@ int WindowHost::Run(Engine& engine) {
         switch (e.type) {
         case SDL_QUIT: quit = true; break;
         case SDL_WINDOWEVENT:
+            // Only this window's news: a window tried and dropped at start-up still reports.
+            if (e.window.windowID != SDL_GetWindowID(im.window)) break;
             switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE: quit = true; break;
             case SDL_WINDOWEVENT_MINIMIZED: im.minimized = true; break;
