@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/overlay.h"
+#include "platform/window/gl_context.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -122,6 +123,7 @@ bool WindowHost::Open(const WindowConfig& config) {
         return false;
     }
     SDL_GL_MakeCurrent(im.window, im.context);
+    PinGlDriver();
     if (epoxy_gl_version() < 33) {
         Log::Error("window: the OpenGL context is older than 3.3");
         return false;
