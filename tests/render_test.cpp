@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -276,6 +277,41 @@ TEST_F(RenderTest, GaugeBandFillsFromTheRightEdgeUpwards) {
     EXPECT_GT(in.g, 150) << "no green at 20 degrees";
     EXPECT_GT(in.g, in.r + 50);
     EXPECT_LT(out.g, out.r + 50) << "green at 70 degrees";
+}
+
+TEST_F(RenderTest, TextKeepsToItsAlignmentInsideTheRectangle) {
+    GameObject& canvas = CanvasRoot();
+    struct Case {
+        TextAlign align;
+        float y;  // canvas units from the centre
+    };
+    const Case cases[] = {{TextAlign::Left, 600}, {TextAlign::Center, 200}, {TextAlign::Right, -200}};
+    for (const Case& c : cases) {
+        auto& t = Rect("T", canvas.transform(), {0, c.y}, {1000, 160}).AddComponent<Text>("MMM");
+        t.fontSize = 120;
+        t.color = Rgb(0xFF0000);
+        t.alignment = c.align;
+    }
+    Draw("align");
+    // Red pixels in each row, by third of the rectangle (x from 20 to 520 on screen).
+    auto thirds = [&](float cy) {
+        std::array<int, 3> n{};
+        const int y = static_cast<int>(kH / 2 - cy / 2);
+        for (int dy = -20; dy <= 20; ++dy)
+            for (int x = 20; x < 520; ++x) {
+                const Rgb8 p = At(x, y + dy);
+                if (p.r > 200 && p.g < 80) ++n[static_cast<size_t>((x - 20) * 3 / 500)];
+            }
+        return n;
+    };
+    const auto left = thirds(600), centre = thirds(200), right = thirds(-200);
+    EXPECT_GT(left[0], 100);
+    EXPECT_EQ(left[2], 0);
+    EXPECT_GT(centre[1], 100);
+    EXPECT_EQ(centre[0], 0);
+    EXPECT_EQ(centre[2], 0);
+    EXPECT_GT(right[2], 100);
+    EXPECT_EQ(right[0], 0);
 }
 
 TEST_F(RenderTest, ShadersCompileAsOpenGlEs3) {
