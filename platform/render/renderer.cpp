@@ -798,6 +798,10 @@ void Renderer::Impl::BlobShadows(const RenderSettings& rs, QuadBatch& b) {
 
 void Renderer::Impl::WorldSprites(QuadBatch& normal, QuadBatch& onTop) {
     const float alpha = engine.time().interpolationAlpha();
+    // Far ones first, so nearer pictures blend over them.
+    std::stable_sort(sprites.begin(), sprites.end(), [&](const SpriteRenderer* a, const SpriteRenderer* b) {
+        return glm::dot(a->transform().position() - camPos, camFwd) > glm::dot(b->transform().position() - camPos, camFwd);
+    });
     for (const SpriteRenderer* sr : sprites) {
         const Sprite sp = sr->sprite ? sr->sprite : white;
         if (!sp) continue;
