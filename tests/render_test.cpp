@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 namespace gf {
@@ -124,6 +125,28 @@ TEST_F(RenderTest, RedCubeInTheMiddleSkyAtTheTopGroundBelow) {
     EXPECT_GT(ground.g, ground.b);
 
     EXPECT_EQ(renderer_->stats().meshes, 5);
+}
+
+TEST_F(RenderTest, BlobShadowDarkensTheGroundUnderABodyAndFadesWithHeight) {
+    LookAtOrigin();
+    engine_.System<RenderSettings>().fog = false;
+    Mesh("Ground", MeshShape::Plane, Rgb(0xB0B0B0), {0, 0, 0}, {100, 1, 100}).GetComponent<MeshRenderer>()->receivesBlobShadow = true;
+    // A ball hovering a little over the ground, and one far up (its blob has faded away).
+    Mesh("Low", MeshShape::Sphere, Rgb(0xE04040), {0, 1.2f, 0}).GetComponent<MeshRenderer>()->castsBlobShadow = true;
+    Mesh("High", MeshShape::Sphere, Rgb(0xE04040), {3, 40.0f, 0}).GetComponent<MeshRenderer>()->castsBlobShadow = true;
+    Draw("shadow");
+    // The ground point under the low ball and one well beside it, through the camera's projection.
+    const CameraState& c = engine_.System<MainCamera>().state;
+    const glm::mat4 vp = glm::perspectiveLH_NO(glm::radians(c.fieldOfView), float(kW) / kH, c.nearClip, c.farClip) *
+                         glm::lookAtLH(c.position, c.position + c.rotation * glm::vec3(0, 0, 1), c.rotation * glm::vec3(0, 1, 0));
+    auto ground = [&](glm::vec3 w) {
+        const glm::vec4 p = vp * glm::vec4(w, 1.0f);
+        const glm::vec2 ndc = glm::vec2(p) / p.w;
+        return At(static_cast<int>((ndc.x * 0.5f + 0.5f) * kW), static_cast<int>((0.5f - ndc.y * 0.5f) * kH));
+    };
+    const Rgb8 under = ground({0, 0, 0}), open = ground({-2.5f, 0, 0}), underHigh = ground({3, 0, 0});
+    EXPECT_LT(under.g, open.g - 20) << "no blob under the low ball";
+    EXPECT_NEAR(underHigh.g, open.g, 6) << "a body far above the ground still casts a blob";
 }
 
 TEST_F(RenderTest, DisabledMeshRendererAndInactiveObjectsAreNotDrawn) {
