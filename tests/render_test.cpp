@@ -315,7 +315,20 @@ TEST_F(RenderTest, TextKeepsToItsAlignmentInsideTheRectangle) {
         t.color = Rgb(0xFF0000);
         t.alignment = c.align;
     }
+    // A name field with its text and caret, under the labels.
+    GameObject& fieldObj = Rect("Name", canvas.transform(), {0, -600}, {700, 140});
+    auto& bg = fieldObj.AddComponent<Image>();
+    bg.sprite = engine_.System<Sprites>().Get("panel_small");
+    bg.type = Image::Type::Sliced;
+    auto& field = fieldObj.AddComponent<InputField>();
+    field.SetText("Zoë");
+    field.Focus();
     Draw("align");
+    int dark = 0;  // the field's text and caret on its white background
+    for (int y = kH / 2 + 280; y < kH / 2 + 320; ++y)
+        for (int x = 100; x < 440; ++x)
+            if (At(x, y).r < 120) ++dark;
+    EXPECT_GT(dark, 150);
     // Red pixels in each row, by third of the rectangle (x from 20 to 520 on screen).
     auto thirds = [&](float cy) {
         std::array<int, 3> n{};
