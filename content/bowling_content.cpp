@@ -222,13 +222,14 @@ GameObject& BuildPins(GameObject& root, const PinKitDesc& kit, const PinSetDesc&
         body.SetMass(kit.mass);
         body.SetCenterOfMass({0.0f, kit.centerOfMassHeight, 0.0f});
         checker.pins.emplace_back(&o.AddComponent<Pin>());
-        // Drawn as a pin: belly, neck with its stripe, head. The shape is the plain cylinder.
-        Part(o, "Belly", MeshShape::Cylinder, kit.body, {0, 0.3f * h, 0}, {2 * r, 0.3f * h, 2 * r})
+        // Drawn as a pin: a foot, the round belly, a slim neck with its stripe, the head. The shape is the plain cylinder.
+        Part(o, "Foot", MeshShape::Cylinder, kit.body, {0, 0.06f * h, 0}, {1.5f * r, 0.06f * h, 1.5f * r})
             .GetComponent<MeshRenderer>()->castsBlobShadow = true;
-        Part(o, "Waist", MeshShape::Sphere, kit.body, {0, 0.4f * h, 0}, {2.05f * r, 0.45f * h, 2.05f * r});
-        Part(o, "Neck", MeshShape::Cylinder, kit.body, {0, 0.72f * h, 0}, {1.2f * r, 0.1f * h, 1.2f * r});
-        Part(o, "Stripe", MeshShape::Cylinder, kit.stripe, {0, 0.7f * h, 0}, {1.3f * r, 0.035f * h, 1.3f * r});
-        Part(o, "Head", MeshShape::Sphere, kit.body, {0, h - 0.75f * r, 0}, glm::vec3(1.5f * r));
+        Part(o, "Belly", MeshShape::Sphere, kit.body, {0, 0.3f * h, 0}, {2.0f * r, 0.56f * h, 2.0f * r});
+        Part(o, "Neck", MeshShape::Cylinder, kit.body, {0, 0.66f * h, 0}, {1.0f * r, 0.14f * h, 1.0f * r});
+        Part(o, "Stripe", MeshShape::Cylinder, kit.stripe, {0, 0.64f * h, 0}, {1.12f * r, 0.035f * h, 1.12f * r});
+        Part(o, "Stripe", MeshShape::Cylinder, kit.stripe, {0, 0.72f * h, 0}, {1.06f * r, 0.02f * h, 1.06f * r});
+        Part(o, "Head", MeshShape::Sphere, kit.body, {0, h - 0.7f * r, 0}, {1.4f * r, 1.5f * r, 1.4f * r});
     }
     return pins;
 }
