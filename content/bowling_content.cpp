@@ -134,6 +134,8 @@ GameObject& Part(GameObject& parent, const char* name, MeshShape shape, Color co
     return o;
 }
 
+constexpr float kBackDepth = 1.6f;
+
 std::string RewardLabel(int reward) { return reward < 1 ? "CHEST" : std::to_string(reward); }
 
 // The discs of the sectors sit on a ring around the hub; their size fills the ring without touching.
@@ -253,8 +255,9 @@ GameObject& BuildSpinWheel(GameObject& root, const WheelDesc& w) {
 
     const glm::quat facing = glm::angleAxis(glm::half_pi<float>(), glm::vec3(1, 0, 0));  // a cylinder's axis along z
     // The back plate and the hub cap stand still; the man comes to rest against the plate.
-    GameObject& back = Part(rotatorObject, "Back", MeshShape::Cylinder, w.back, {0, 0, 0.2f},
-                            {2.0f * w.radius + 0.4f, 0.2f, 2.0f * w.radius + 0.4f});
+    // Thick, so that a man arriving at full speed cannot pass through it within one physics step.
+    GameObject& back = Part(rotatorObject, "Back", MeshShape::Cylinder, w.back, {0, 0, 0.5f * kBackDepth},
+                            {2.0f * w.radius + 0.4f, 0.5f * kBackDepth, 2.0f * w.radius + 0.4f});
     back.transform().localRotation = facing;
     back.AddComponent<CylinderCollider>(glm::vec3(0.0f), 0.5f, 2.0f);
     Part(rotatorObject, "Hub", MeshShape::Cylinder, Colors::White, {0, 0, -w.depth - 0.05f},
@@ -295,6 +298,7 @@ GameObject& BuildSpinWheel(GameObject& root, const WheelDesc& w) {
         text.fontSize = std::clamp(ring.diameter * 30.0f, 40.0f, 90.0f);
         text.bold = true;
         text.outlineWidth = 0.12f;
+        text.alwaysOnTop = false;  // hidden by the man and the back plate like the wheel itself
         ++i;
     }
     return rotatorObject;

@@ -22,6 +22,8 @@ GRAVITY = 9.81
 STEP = 0.02
 
 PIN_RADIUS = 0.28
+TARGET_HEIGHT = 1.0  # the man crosses the target plane at the pins' waists
+TARGET_DEPTH = 0.3   # a third of the way into the rack
 
 
 def launch_velocity(start, end, angle):
@@ -95,20 +97,21 @@ def column(count, spacing, x=0.0, z=0.0):
 
 
 # Each level: pins' distance past the barrier, the spots, the opponents' spread.
-# Difficulty grows with the number of pins, the gaps between them, how far they stand and how widely
-# they are spread across the lanes; one throw clears the early racks, later ones need both.
+# Difficulty grows with the number of pins, the gaps between them, how far they stand and how deep the
+# rack runs; every pin stays near the line of a throw at the target, so two good throws can clear it.
+# One straight throw clears the early racks; the late ones often need the second throw.
 BOWLING = [
     (20.0, column(3, 0.9), (1.5, 0.5, 0.5)),
     (21.0, rack(2, 0.8), (1.5, 0.5, 0.5)),
     (22.0, rack(2, 0.8) + [[0.0, 1.45]], (2.0, 0.5, 1.0)),
     (23.0, rack(3, 0.85), (2.0, 0.6, 1.0)),
     (24.0, rack(3, 0.95) + [[0.0, 2.7]], (2.5, 0.6, 1.0)),
-    (25.0, rack(4, 0.9), (2.5, 0.7, 1.5)),
-    (26.0, rack(4, 1.1), (3.0, 0.7, 1.5)),
-    (27.0, rack(3, 0.9, x=-2.2) + rack(2, 0.9, x=2.2, z=0.6), (3.5, 0.8, 1.5)),
-    (28.0, rack(4, 1.0) + [[-3.4, 1.2], [3.4, 1.2]], (3.5, 0.8, 2.0)),
-    (30.0, rack(5, 0.95), (4.0, 0.9, 2.0)),
-    (32.0, rack(5, 1.15) + [[-4.2, 0.8], [4.2, 0.8], [0.0, 6.2]], (4.5, 1.0, 2.5)),
+    (25.0, rack(4, 0.8), (2.5, 0.7, 1.5)),
+    (26.0, rack(4, 0.9), (3.0, 0.7, 1.5)),
+    (27.0, rack(3, 0.9) + rack(3, 0.9, z=3.0), (3.5, 0.8, 1.5)),
+    (28.0, rack(4, 0.95) + [[-1.3, 3.6], [1.3, 3.6]], (3.5, 0.8, 2.0)),
+    (30.0, rack(5, 0.85), (4.0, 0.9, 2.0)),
+    (32.0, rack(5, 0.95) + [[-0.9, 4.6], [0.9, 4.6], [0.0, 5.4]], (4.5, 1.0, 2.5)),
 ]
 
 
@@ -119,8 +122,8 @@ def bowling_levels():
         xs = [s[0] for s in spots]
         zs = [s[1] for s in spots]
         cx = (min(xs) + max(xs)) / 2.0
-        # Aim at the middle of the rack, at the height of the pins' waists.
-        target = [r(cx), 0.9, r(oz + (min(zs) + max(zs)) / 2.0)]
+        # Aim low into the front third of the rack, so the man ploughs on through the rest.
+        target = [r(cx), TARGET_HEIGHT, r(oz + min(zs) + TARGET_DEPTH * (max(zs) - min(zs)))]
         angle = solve_angle(target)
         depth = max(zs) + 6.0
         decor = [
@@ -222,7 +225,7 @@ if __name__ == "__main__":
     write("bowling.json", {
         "_about": "The eleven bowling levels: the lane and its pins, which a man must all knock down. pinKit is how "
                   "every pin is made. Written by scripts/make_bowling_levels.py.",
-        "pinKit": {"height": 1.6, "radius": PIN_RADIUS, "mass": 2.0, "centerOfMassHeight": 0.5, "friction": 0.8,
+        "pinKit": {"height": 1.6, "radius": PIN_RADIUS, "mass": 1.2, "centerOfMassHeight": 0.5, "friction": 0.8,
                    "bounciness": 0.1, "body": "#f4f1ea", "stripe": "#d7263d"},
         "levels": bowling_levels(),
     })

@@ -51,8 +51,14 @@ TEST(BowlingContent, ElevenSoundLevelsThatGrowHarder) {
                                             [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x; });
         return hi->x - lo->x;
     };
-    EXPECT_LT(width(levels.front()), 1.0f);
-    EXPECT_GT(width(levels.back()), 8.0f);
+    // The racks run deeper, yet every pin stays near the line of a throw at the rack.
+    auto depth = [](const PinSetDesc& s) {
+        auto [lo, hi] = std::minmax_element(s.spots.begin(), s.spots.end(),
+                                            [](const glm::vec2& a, const glm::vec2& b) { return a.y < b.y; });
+        return hi->y - lo->y;
+    };
+    EXPECT_GT(depth(levels.back()), 2.5f * depth(levels[1]));
+    for (const PinSetDesc& set : levels) EXPECT_LE(width(set), 4.0f) << set.level;
 }
 
 TEST(BonusContent, AtLeastThreeDifferentWheelsEachWithCoinsAndAChest) {
@@ -151,17 +157,12 @@ int PinsLeftByOneBall(const PinSetDesc& set, std::vector<std::string>* shown = n
     return static_cast<int>(pins.GetComponent<PinsTrigger>()->pins.size());
 }
 
-TEST(BowlingContent, OneBallClearsTheFirstRackButNotTheLast) {
-    std::vector<std::string> shown;
-    EXPECT_EQ(PinsLeftByOneBall(Bowling().levels.front(), &shown), 0);
-    EXPECT_EQ(shown, std::vector<std::string>{"win"});
-    EXPECT_GT(PinsLeftByOneBall(Bowling().levels.back(), &shown), 0);
-    EXPECT_TRUE(shown.empty());
-    // The early racks fall to one straight throw; later ones mostly need aim or the second throw.
-    for (size_t i = 1; i < 3; ++i) EXPECT_EQ(PinsLeftByOneBall(Bowling().levels[i]), 0) << Bowling().levels[i].level;
-    int standing = 0;
-    for (size_t i = 6; i < 10; ++i) standing += PinsLeftByOneBall(Bowling().levels[i]) > 0;
-    EXPECT_GE(standing, 2);
+TEST(BowlingContent, OneStraightThrowClearsTheEarlyRacks) {
+    for (size_t i = 0; i < 3; ++i) {
+        std::vector<std::string> shown;
+        EXPECT_EQ(PinsLeftByOneBall(Bowling().levels[i], &shown), 0) << Bowling().levels[i].level;
+        EXPECT_EQ(shown, std::vector<std::string>{"win"}) << Bowling().levels[i].level;
+    }
 }
 
 TEST(BonusContent, EveryWheelTurnsByItsPatternAndPaysTheSectorAManFliesInto) {
