@@ -30,10 +30,12 @@ struct Maker : EngineSystem {
 TEST(EngineSystems, ASystemMadeInsideAHookJoinsWithoutDisturbingTheWalk) {
     Engine e;
     e.System<Maker>();
+    e.System<Counter<50>>();  // walked after the maker, in the list its hook replaces
     e.Frame(0.02);
     e.Frame(0.02);
     EXPECT_EQ(e.System<Counter<1>>().frames, 2);
     EXPECT_EQ(e.System<Counter<-24>>().frames, 2);
+    EXPECT_EQ(e.System<Counter<50>>().frames, 2);
 }
 
 } // namespace
