@@ -19,7 +19,7 @@ namespace {
 SimpleCameraController* Rig() { return SimpleCameraController::Instance.get(); }
 
 bool FirstTrainingPending() {
-    auto* gm = GameManager::Instance.get();
+    auto* gm = GameManager::Instance;
     return gm && gm->firstTraining;
 }
 
@@ -56,7 +56,8 @@ void PlayerController::_Start(bool secondChance) {
     if (secondChance) StartRoutine(StartDelayInput(0.33f, 0.0f));
     else StartRoutine(StartDelayInput(2.5f, 0.75f));
     if (followName && carController) {
-        followName->SetPlayerName();
+        auto* gm = GameManager::Instance;
+        followName->SetPlayerName(gm ? gm->GetSaveData().playerName.value_or("") : std::string());
         followName->SetTarget(carController->transform(), true, carController->offsetY);
     }
     if (GameManager::gameMode == GameMode::Golf && manController) manController->golfWallReflect = true;
@@ -91,7 +92,7 @@ void PlayerController::CameraOnMan() {
     Transform* pelvis = man->rb_Pelvis ? &man->rb_Pelvis->transform() : &man->transform();
     if (auto* rig = Rig()) rig->CameraOnMan(pelvis);
     if (followName) followName->SetTarget(*pelvis, true, 0.0f);
-    auto* gm = GameManager::Instance.get();
+    auto* gm = GameManager::Instance;
     if (gm && gm->secondTraining) gm->StartRoutine(gm->SecondTrainingDelay());
     StartRoutine(DelayInput());
 }

@@ -33,7 +33,7 @@ void Speedometer::WorkOn(float speed) {
 bool Speedometer::AutoNextGear() {
     const float r = Remaining();
     const float limit = RedFill() - 0.1f;
-    auto* gm = GameManager::Instance.get();
+    auto* gm = GameManager::Instance;
     if (r < limit + 0.15f && gm && gm->firstTraining) gm->ShowFirstTraining(true);
     return r < limit;
 }
@@ -89,11 +89,11 @@ void Speedometer::UpdateArrow() {
 void Speedometer::SetAndPlayCircleEFX(const Color& startColor) {
     if (!circleEFX) return;
     if (!circleRect) {
-        circleEFXMain = circleEFX.get();
+        circleEFXMain = &circleEFX->main;
         circleRect = circleEFX->GetComponent<RectTransform>();
     }
     if (circleRect && arrowChildRect) circleRect->SetCanvasPosition(arrowChildRect->canvasPosition());
-    circleEFXMain->main.SetStartColor(startColor);
+    circleEFXMain->SetStartColor(startColor);
     circleEFX->Play();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/render/color.h"
+#include "platform/render/particle_system.h"
 
 #include <string>
 
@@ -12,7 +13,6 @@ namespace gf {
 
 class Animator;
 class Image;
-class ParticleSystem;
 class RectTransform;
 class Text;
 
@@ -58,7 +58,7 @@ private:
     float GreenFill() const;
 
     Ref<RectTransform> circleRect;
-    ParticleSystem* circleEFXMain = nullptr;  // the burst whose main settings take the colour
+    ParticleSystem::MainModule* circleEFXMain = nullptr;  // the burst's main settings, which take the colour
     Ref<Animator> animator;
     std::string milesString = " mph";
     float angle = 0.0f;
