@@ -56,8 +56,7 @@ void PlayerController::_Start(bool secondChance) {
     if (secondChance) StartRoutine(StartDelayInput(0.33f, 0.0f));
     else StartRoutine(StartDelayInput(2.5f, 0.75f));
     if (followName && carController) {
-        auto* gm = GameManager::Instance;
-        followName->SetPlayerName(gm ? gm->GetSaveData().playerName.value_or("") : std::string());
+        followName->SetPlayerName();
         followName->SetTarget(carController->transform(), true, carController->offsetY);
     }
     if (GameManager::gameMode == GameMode::Golf && manController) manController->golfWallReflect = true;
