@@ -94,6 +94,22 @@ CarEffect ReadEffect(const json& all, const char* key, CarEffect e) {
     return e;
 }
 
+uint32_t ReadConstraints(const json& list) {
+    static const std::pair<const char*, uint32_t> names[] = {
+        {"freezePositionX", kFreezePositionX}, {"freezePositionY", kFreezePositionY}, {"freezePositionZ", kFreezePositionZ},
+        {"freezeRotationX", kFreezeRotationX}, {"freezeRotationY", kFreezeRotationY}, {"freezeRotationZ", kFreezeRotationZ},
+    };
+    if (!list.is_array()) throw std::runtime_error("'constraints' is not a list");
+    uint32_t flags = 0;
+    for (const json& item : list) {
+        const std::string name = item.is_string() ? item.get<std::string>() : std::string();
+        const auto* it = std::find_if(std::begin(names), std::end(names), [&](const auto& n) { return name == n.first; });
+        if (it == std::end(names)) throw std::runtime_error("unknown constraint '" + name + "'");
+        flags |= it->second;
+    }
+    return flags;
+}
+
 CarPhysics ReadPhysics(const json& j) {
     CarPhysics p;
     p.drag = dj::Float(j, "drag", p.drag);
@@ -103,6 +119,7 @@ CarPhysics ReadPhysics(const json& j) {
     p.suspensionDamper = dj::Float(j, "suspensionDamper", p.suspensionDamper);
     p.forwardStiffness = dj::Float(j, "forwardStiffness", p.forwardStiffness);
     p.sidewaysStiffness = dj::Float(j, "sidewaysStiffness", p.sidewaysStiffness);
+    if (j.contains("constraints")) p.constraints = ReadConstraints(j.at("constraints"));
     return p;
 }
 
@@ -219,6 +236,7 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
     body.SetMass(car.mass);
     body.SetDrag(lib.physics.drag);
     body.SetAngularDrag(lib.physics.angularDrag);
+    body.SetConstraints(lib.physics.constraints);
     body.SetIsKinematic(true);  // parked until the car starts
     auto& box = root.AddComponent<BoxCollider>(car.colliderCenter, car.colliderSize);
     box.material.friction = lib.physics.bodyFriction;

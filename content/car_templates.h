@@ -6,6 +6,7 @@
 #include "platform/render/color.h"
 #include "platform/render/mesh_renderer.h"
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ struct CarPhysics {
     float suspensionDamper = 4500.0f;
     float forwardStiffness = 1.0f;
     float sidewaysStiffness = 1.5f;
+    // Rigidbody constraint flags: a car only ever drives straight down its lane.
+    uint32_t constraints = 0;
 };
 
 struct CarEffect {

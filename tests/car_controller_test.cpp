@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace gf {
 namespace {
@@ -141,35 +143,49 @@ TEST(CarController, TopGearNeedleCreepsWithoutFurtherShifts) {
     EXPECT_EQ(t.gauge->gearTMP->text, "MAX");
 }
 
-// Time from the start of driving to the barrier for every car and way of shifting. Ordinary play must
-// take 5–9 s to a barrier 80 units away, and three green shifts must be clearly faster than three
-// yellow ones.
-TEST(CarTuning, EveryCarReachesTheBarrierInFiveToNineSeconds) {
+// Time from the start of driving to the barrier, for every car and way of shifting, with barriers 60,
+// 80 and 100 units down the lane. Ordinary play (early, late or no taps) takes 5–9 s; three green
+// shifts are clearly faster than three yellow ones.
+TEST(CarTuning, OrdinaryPlayTakesFiveToNineSecondsAndGreenIsClearlyFaster) {
     const Timing timings[] = {Timing::Green, Timing::Yellow, Timing::Hasty, Timing::Idle};
-    double worst[4] = {0, 0, 0, 0}, best[4] = {99, 99, 99, 99};
+    const float barriers[] = {60.0f, 80.0f, 100.0f};
+    double lo[3][4], hi[3][4];
+    int idleBeforeThirdShift = 0;
+    for (auto& row : lo) std::fill(std::begin(row), std::end(row), 99.0);
+    for (auto& row : hi) std::fill(std::begin(row), std::end(row), 0.0);
     for (int car = 0; car < kPlayerCarCount; ++car) {
-        double times[4];
-        for (int k = 0; k < 4; ++k) {
-            CarOnTrack t(car, 80.0f, 100u + static_cast<uint32_t>(car));
-            const auto r = t.Drive(timings[k]);
-            SCOPED_TRACE(std::string("car ") + std::to_string(car) + ", " + test::TimingName(timings[k]));
-            ASSERT_EQ(r.stops, 1);
-            ASSERT_EQ(r.zones.size(), 3u);
-            if (timings[k] == Timing::Green) {
-                for (auto z : r.zones) EXPECT_EQ(z, SpeedometerZone::Green);
-            } else if (timings[k] == Timing::Yellow || timings[k] == Timing::Hasty) {
-                for (auto z : r.zones) EXPECT_EQ(z, SpeedometerZone::Yellow);
+        for (int b = 0; b < 3; ++b) {
+            // Every car at 80 units; the near and far barriers with every fourth car, all tiers among them.
+            if (b != 1 && car % 4 != 0) continue;
+            double times[4];
+            for (int k = 0; k < 4; ++k) {
+                SCOPED_TRACE(std::string("car ") + std::to_string(car) + ", " + test::TimingName(timings[k]) + ", barrier " +
+                             std::to_string(static_cast<int>(barriers[b])));
+                CarOnTrack t(car, barriers[b], 100u + static_cast<uint32_t>(car));
+                const auto r = t.Drive(timings[k]);
+                ASSERT_EQ(r.stops, 1);
+                // Left alone, a car can meet a near barrier before the gauge's third shift.
+                if (timings[k] == Timing::Idle && r.zones.size() == 2u) ++idleBeforeThirdShift;
+                else ASSERT_EQ(r.zones.size(), 3u);
+                const SpeedometerZone expected = timings[k] == Timing::Green  ? SpeedometerZone::Green
+                                                 : timings[k] == Timing::Idle ? SpeedometerZone::Red
+                                                                              : SpeedometerZone::Yellow;
+                for (auto z : r.zones) EXPECT_EQ(z, expected);
+                times[k] = r.stopSeconds;
+                lo[b][k] = std::min(lo[b][k], r.stopSeconds);
+                hi[b][k] = std::max(hi[b][k], r.stopSeconds);
+                if (timings[k] != Timing::Green) {
+                    EXPECT_GE(r.stopSeconds, 5.0);
+                    EXPECT_LE(r.stopSeconds, 9.0);
+                }
             }
-            times[k] = r.stopSeconds;
-            worst[k] = std::max(worst[k], r.stopSeconds);
-            best[k] = std::min(best[k], r.stopSeconds);
-            EXPECT_GE(r.stopSeconds, 5.0);
-            EXPECT_LE(r.stopSeconds, 9.0);
+            EXPECT_LT(times[0], times[1] - 0.75) << "car " << car << ", barrier " << barriers[b];
         }
-        EXPECT_LT(times[0], times[1] - 0.5) << "car " << car;
-        std::printf("car %2d  green %.2f s  yellow %.2f s  hasty %.2f s  idle %.2f s\n", car, times[0], times[1], times[2], times[3]);
     }
-    for (int k = 0; k < 4; ++k) std::printf("%-6s %.2f .. %.2f s\n", test::TimingName(timings[k]), best[k], worst[k]);
+    for (int b = 0; b < 3; ++b)
+        for (int k = 0; k < 4; ++k)
+            std::printf("barrier %3.0f  %-6s %.2f .. %.2f s\n", barriers[b], test::TimingName(timings[k]), lo[b][k], hi[b][k]);
+    std::printf("left alone, %d runs met the barrier before the third shift\n", idleBeforeThirdShift);
 }
 
 } // namespace

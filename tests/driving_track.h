@@ -70,13 +70,13 @@ struct DriveResult {
 };
 
 struct CarOnTrack {
-    explicit CarOnTrack(int number, float barrierZ = 80.0f, uint32_t seed = 5)
+    explicit CarOnTrack(int number, float barrierZ = 80.0f, uint32_t seed = 5, const CarLibrary& lib = Cars())
         : engine(EngineConfig{.seed = seed}) {
         BuildCameraRig(engine);
         gauge = &BuildSpeedometer(engine);
         AddGround(engine);
         barrier = &AddStop(engine, barrierZ);
-        GameObject& obj = engine.scene().Instantiate(MakeCarTemplate(Cars(), number));
+        GameObject& obj = engine.scene().Instantiate(MakeCarTemplate(lib, number));
         car = obj.GetComponent<CarController>();
         car->Init(gauge, [this] {
             ++result.stops;
