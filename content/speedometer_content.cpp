@@ -48,8 +48,8 @@ struct GaugeLook {
     glm::vec2 burstSpeed{260.0f, 520.0f};
     glm::vec2 burstSize{18.0f, 34.0f};
     glm::vec2 burstLifetime{0.25f, 0.45f};
-    TextLook speed{"", {300.0f, 70.0f}, 64.0f, Colors::White};
-    TextLook gear{"", {300.0f, 170.0f}, 110.0f, Colors::White};
+    TextLook speed{"", {190.0f, 60.0f}, 64.0f, Colors::White};
+    TextLook gear{"", {190.0f, 165.0f}, 110.0f, Colors::White};
     TextLook perfect{"PERFECT!", {250.0f, 560.0f}, 96.0f, Rgb(0x8CF5A0)};
 };
 
