@@ -14,11 +14,17 @@ void BuildGameScene(Engine& engine) {
     BuildCameraRig(engine);
     PlayerController& player = BuildPlayerController(engine);
     // The game manager shares its object with the zone manager and the screens; built as one
-    // template so that all of them exist before any wakes.
-    Template managers{"GameManager", [&player](GameObject& root) {
-        root.AddComponent<GameManager>().playerController = &player;
-    }, true};
-    engine.scene().Instantiate(managers);
+    // template so that all of them exist before any wakes, when the game manager looks up its
+    // ZoneManager and UI siblings. Until those components are added here next to it, it runs
+    // without them and logs which collaborators the scene lacks.
+    Template managers{"GameManager", [](GameObject& root) {
+                          // The ZoneManager and UI components join here, before the GameManager.
+                          root.AddComponent<GameManager>();
+                      },
+                      true};
+    GameObject& managersObject = engine.scene().Instantiate(managers);
+    // Handed over before the first frame runs the game manager's Start, which loads the saved car.
+    managersObject.GetComponent<GameManager>()->playerController = &player;
 }
 
 } // namespace gf
