@@ -26,6 +26,7 @@ struct PlayerFixture : ::testing::Test {
         folder = std::filesystem::temp_directory_path() / ("gf-player-" + std::to_string(::getpid()) + "-" +
                                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
+        previousFolder = DataFolder::Path();
         DataFolder::Set(folder.string());
         BuildCameraRig(engine);
         test::AddGround(engine);
@@ -41,6 +42,7 @@ struct PlayerFixture : ::testing::Test {
     }
     ~PlayerFixture() override {
         GameManager::MatchPlaying = false;
+        DataFolder::Set(previousFolder);
         std::filesystem::remove_all(folder);
     }
 
@@ -65,6 +67,7 @@ struct PlayerFixture : ::testing::Test {
     SimpleCameraController& rig() const { return *SimpleCameraController::Instance; }
 
     std::filesystem::path folder;
+    std::string previousFolder;
     Engine engine{EngineConfig{.seed = 21}};
     GameObject* barrier = nullptr;
     PlayerController* player = nullptr;
