@@ -30,7 +30,7 @@ public:
     // One frame of air steering by dragging.
     void Correction();
     // Cancels the pending 30-second backstop.
-    void StopFixStackRigidbody();
+    virtual void StopFixStackRigidbody();
 
     void WhoWin() override;
     int WhoHit() override { return kPlayerHitter; }

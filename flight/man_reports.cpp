@@ -1,41 +1,30 @@
 #include "flight/man_reports.h"
 
-#include "platform/core/log.h"
-
-#if __has_include("game/game_manager.h")
-#include "game/game_manager.h"
-#define GF_HAVE_GAME_MANAGER 1
-#endif
-#if __has_include("driving/simple_camera_controller.h")
 #include "driving/simple_camera_controller.h"
-#define GF_HAVE_CAMERA_RIG 1
-#endif
+#include "game/game_manager.h"
+#include "platform/core/log.h"
 
 namespace gf::man_reports {
 
 void PlayerWin() {
-#ifdef GF_HAVE_GAME_MANAGER
-    if (auto& gm = GameManager::Instance) gm->PlayerWin();
-#else
-    Log::Info("man: player win (no game manager)");
-#endif
+    if (GameManager* gm = GameManager::Instance)
+        gm->PlayerWin();
+    else
+        Log::Info("man: a win with no game manager in the scene");
 }
 
 void Lose() {
-#ifdef GF_HAVE_GAME_MANAGER
-    if (auto& gm = GameManager::Instance) gm->Lose();
-#else
-    Log::Info("man: lose (no game manager)");
-#endif
+    if (GameManager* gm = GameManager::Instance)
+        gm->Lose();
+    else
+        Log::Info("man: a loss with no game manager in the scene");
 }
 
 void CameraOnEnd(Transform& target) {
-#ifdef GF_HAVE_CAMERA_RIG
-    if (auto& rig = SimpleCameraController::Instance) rig->CameraOnEnd(&target);
-#else
-    (void)target;
-    Log::Info("man: end view (no camera rig)");
-#endif
+    if (auto& rig = SimpleCameraController::Instance)
+        rig->CameraOnEnd(&target);
+    else
+        Log::Info("man: no camera rig for the end view");
 }
 
 }  // namespace gf::man_reports
