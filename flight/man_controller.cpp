@@ -31,7 +31,7 @@ void ManController::Correction() {
     const glm::vec2 delta(pos.x - lastMousePosition.x, lastMousePosition.y - pos.y);
     lastMousePosition = {pos.x, pos.y, 0.0f};
     if (!DragMoves(delta) || !rb_Pelvis) return;
-    rb_Pelvis->AddForce(force * glm::normalize(glm::vec3(delta, 0.0f)), ForceMode::VelocityChange);
+    rb_Pelvis->AddForce(DragPush(delta, force), ForceMode::VelocityChange);
 }
 
 void ManController::StopFixStackRigidbody() { CancelInvoke("FixStackRigidbody"); }
@@ -63,10 +63,7 @@ void ManController::OnDisable() {
 }
 
 void ManController::CheckNullVelocity() {
-    if (!rb_Pelvis) return;
-    // Only forward motion counts: drifting sideways or bobbing is still "at rest".
-    if (std::fabs(rb_Pelvis->velocity().z) > kStuckSpeed) return;
-    if (++counterVelocityInvoke != kStuckSamples) return;
+    if (!rb_Pelvis || !CountStuckSample(counterVelocityInvoke, rb_Pelvis->velocity().z)) return;
     CancelInvoke("CheckNullVelocity");
     man_reports::Lose();
 }

@@ -17,12 +17,6 @@ public:
     glm::vec3 lastMousePosition{0.0f};  // pointer pixels at the previous frame of a drag
     int counterVelocityInvoke = 0;    // stuck samples seen so far
 
-    static constexpr float kStuckFirstDelay = 3.0f;
-    static constexpr float kStuckRate = 0.33f;
-    static constexpr float kStuckSpeed = 0.03f;
-    static constexpr int kStuckSamples = 3;
-    static constexpr float kBackstopDelay = 30.0f;
-
     bool IsCorrection() const { return isCorrection_; }
 
     // Activates the man, turns his root by the angle and throws him from startPoint towards endPoint.

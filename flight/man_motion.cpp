@@ -35,4 +35,15 @@ WaterSkip SkipOffWater(const glm::vec3& v) {
 
 bool DragMoves(const glm::vec2& deltaPixels) { return glm::dot(deltaPixels, deltaPixels) > 1.0f; }
 
+glm::vec3 DragPush(const glm::vec2& deltaPixelsUp, float force) {
+    if (!DragMoves(deltaPixelsUp)) return glm::vec3(0.0f);
+    return force * glm::normalize(glm::vec3(deltaPixelsUp, 0.0f));
+}
+
+bool CountStuckSample(int& counter, float forwardSpeed) {
+    // Only forward motion counts: drifting sideways or bobbing is still "at rest".
+    if (std::fabs(forwardSpeed) > kStuckSpeed) return false;
+    return ++counter == kStuckSamples;
+}
+
 } // namespace gf

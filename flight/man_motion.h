@@ -27,5 +27,21 @@ WaterSkip SkipOffWater(const glm::vec3& v);
 
 // A drag frame pushes only when the pointer moved more than one pixel.
 bool DragMoves(const glm::vec2& deltaPixels);
+// The pelvis's velocity change for one drag frame: `force` along the drag (x right, y up, never z),
+// whatever its length; zero when the frame does not move.
+glm::vec3 DragPush(const glm::vec2& deltaPixelsUp, float force);
+
+// The stuck test: after a first delay, the pelvis's forward speed is sampled at a fixed rate; the
+// man has come to rest once enough samples (not necessarily in a row) were slow.
+constexpr float kStuckFirstDelay = 3.0f;
+constexpr float kStuckRate = 0.33f;
+constexpr float kStuckSpeed = 0.03f;
+constexpr int kStuckSamples = 3;
+// Counts one sample of the forward (z) speed; true on the sample that brings the count to
+// kStuckSamples, and only on that one.
+bool CountStuckSample(int& counter, float forwardSpeed);
+
+// The player's man ends the match as lost this long after his launch, come to rest or not.
+constexpr float kBackstopDelay = 30.0f;
 
 } // namespace gf

@@ -10,21 +10,21 @@ void PlayerWin() {
     if (GameManager* gm = GameManager::Instance)
         gm->PlayerWin();
     else
-        Log::Info("man: a win with no game manager in the scene");
+        Log::Warn("man: a win with no game manager in the scene");
 }
 
 void Lose() {
     if (GameManager* gm = GameManager::Instance)
         gm->Lose();
     else
-        Log::Info("man: a loss with no game manager in the scene");
+        Log::Warn("man: a loss with no game manager in the scene");
 }
 
 void CameraOnEnd(Transform& target) {
     if (auto& rig = SimpleCameraController::Instance)
         rig->CameraOnEnd(&target);
     else
-        Log::Info("man: no camera rig for the end view");
+        Log::Warn("man: no camera rig for the end view");
 }
 
 }  // namespace gf::man_reports
