@@ -22,7 +22,7 @@ struct AimSettings {
     float minAngle = 0.0f;      // the search range, degrees above the horizontal
     float maxAngle = 89.0f;
     float maxFlightTime = 8.0f; // simulated seconds per throw at most
-    int iterations = 22;        // halvings of the angle range
+    int iterations = 16;        // halvings of the angle range (89 degrees / 2^16 ≈ 0.001)
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
 };
 
