@@ -16,7 +16,7 @@ void ManController::_Start(const glm::vec3& endPoint, Transform& startPoint, flo
     gameObject().SetActive(true);
     transform().SetEulerAngles({90.0f - angle, 0.0f, 0.0f});
     Throw(endPoint, startPoint.position(), angle);
-    isCorrection_ = false;
+    isCorrection = false;
 }
 
 void ManController::Correction() {

@@ -17,7 +17,7 @@ public:
     glm::vec3 lastMousePosition{0.0f};  // pointer pixels at the previous frame of a drag
     int counterVelocityInvoke = 0;    // stuck samples seen so far
 
-    bool IsCorrection() const { return isCorrection_; }
+    bool IsCorrection() const { return isCorrection; }
 
     // Activates the man, turns his root by the angle and throws him from startPoint towards endPoint.
     void _Start(const glm::vec3& endPoint, Transform& startPoint, float angle);
@@ -39,7 +39,7 @@ private:
     // An upward kick along the root's up direction for every body.
     void Catapult(float force);
 
-    bool isCorrection_ = false;
+    bool isCorrection = false;
 };
 
 } // namespace gf
