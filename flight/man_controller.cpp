@@ -68,7 +68,12 @@ void ManController::CheckNullVelocity() {
     man_reports::Lose();
 }
 
-void ManController::FixStackRigidbody() { man_reports::Lose(); }
+void ManController::FixStackRigidbody() {
+    // The backstop ends the flight: a stuck report after it would be a second loss, which in a
+    // bonus level (whose end sets no guard) would show the lose panel after the continue button.
+    CancelInvoke("CheckNullVelocity");
+    man_reports::Lose();
+}
 
 void ManController::Catapult(float kick) {
     const glm::vec3 up = transform().up();

@@ -136,9 +136,28 @@ TEST_F(ManFlight, TheBackstopLosesAfterThirtySecondsUnlessCancelled) {
         EXPECT_EQ(man.counterVelocityInvoke, 0);
         Frames(0.2);
         EXPECT_EQ(ui->loses, losesBefore + (cancel ? 0 : 1));
+        // Once the backstop has ended the flight, his coming to rest reports nothing more.
+        SetAllVelocities(man, glm::vec3(0.0f));
+        Frames(2.0);
+        EXPECT_EQ(man.counterVelocityInvoke, cancel ? 3 : 0);
         engine->scene().Destroy(man.gameObject());
         engine->Frame(kStep);
     }
+}
+
+TEST_F(ManFlight, InABonusLevelTheBackstopEndsItWithoutALaterLosePanel) {
+    zone->bonus = true;
+    gm->StartGame();
+    ui->continueFromBonusButton = Ref<GameObject>(&engine->scene().CreateObject("ContinueFromBonus"));
+    ui->continueFromBonusButton->SetActive(false);
+    ManController& man = StillMan();
+    SetAllVelocities(man, {0.0f, 0.0f, 5.0f});  // still going when the backstop comes
+    Frames(30.1);
+    EXPECT_TRUE(ui->continueFromBonusButton->activeSelf());
+    EXPECT_FALSE(zone->bonus);
+    SetAllVelocities(man, glm::vec3(0.0f));  // now he comes to rest
+    Frames(3.0);
+    EXPECT_EQ(ui->loses, 0);
 }
 
 TEST_F(ManFlight, WinsAndHitsAsThePlayer) {

@@ -5,6 +5,7 @@
 #include "flight/man_controller.h"
 #include "game/game_manager.h"
 #include "game/ui.h"
+#include "game/zone_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -42,6 +43,17 @@ struct RecordingUI : UI {
     int wins = 0;
 };
 
+// A zone manager that only knows whether the bonus level is on.
+struct BonusZone : ZoneManager {
+    bool BonusLvl() const override { return bonus; }
+    void FirstLoadProgress() override {}
+    void ReloadZoneAsync() override {}
+    void NextZoneAsync() override {}
+    void CalculateAndSaveNextZones() override {}
+    void ResetBonus() override { bonus = false; }
+    bool bonus = false;
+};
+
 class ManScene : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,6 +70,7 @@ protected:
         engine = std::make_unique<Engine>(config);
         Template managers{"GameManager", [this](GameObject& root) {
                               ui = &root.AddComponent<RecordingUI>();
+                              zone = &root.AddComponent<BonusZone>();
                               gm = &root.AddComponent<GameManager>();
                           }};
         engine->scene().Instantiate(managers);
@@ -101,6 +114,7 @@ protected:
     static constexpr double kStep = 0.02;
     std::unique_ptr<Engine> engine;
     RecordingUI* ui = nullptr;
+    BonusZone* zone = nullptr;
     GameManager* gm = nullptr;
     GameObject* catapult = nullptr;
     std::vector<Template> templates;
