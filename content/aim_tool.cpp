@@ -118,29 +118,56 @@ AimResult FindLaunchAngle(const std::vector<Template>& men, const glm::vec3& cat
         Log::Error("aim: no man templates to throw");
         return result;
     }
+    // The last trial's worst miss, so the chosen angle need not be thrown again.
+    float triedAngle = 0.0f, triedMiss = 0.0f;
     auto meanError = [&](float angle) {
         double sum = 0.0;
-        for (const Template& man : men) sum += HeightError(SimulateThrow(man, catapultPoint, marker, angle, settings));
+        triedAngle = angle;
+        triedMiss = 0.0f;
+        for (const Template& man : men) {
+            const AimShot shot = SimulateThrow(man, catapultPoint, marker, angle, settings);
+            sum += HeightError(shot);
+            triedMiss = std::max(triedMiss, shot.miss);
+        }
         return sum / static_cast<double>(men.size());
     };
 
+    // The height error rises with the angle (a steeper throw flies as fast forwards but longer), so
+    // the angle is bracketed and closed in on by false position, halving the weight of an end that
+    // stays put (Illinois); a bracket end that never reached the marker is split in the middle.
     float lo = settings.minAngle, hi = settings.maxAngle;
+    double flo = meanError(lo), fhi = meanError(hi);
     float angle;
-    if (meanError(lo) >= 0.0) {
+    if (flo >= 0.0) {
         angle = lo;  // even the flattest throw passes above
-    } else if (meanError(hi) < 0.0) {
+    } else if (fhi < 0.0) {
         angle = hi;  // even the steepest throw falls short or below
     } else {
-        for (int i = 0; i < settings.iterations; ++i) {
-            const float mid = 0.5f * (lo + hi);
-            (meanError(mid) < 0.0 ? lo : hi) = mid;
+        angle = std::fabs(flo) < std::fabs(fhi) ? lo : hi;
+        int side = 0;
+        for (int i = 0; i < settings.maxIterations && hi - lo > settings.angleTolerance; ++i) {
+            float mid = 0.5f * (lo + hi);
+            if (flo > -1.0e5 && fhi < 1.0e5) mid = static_cast<float>(lo - flo * (hi - lo) / (fhi - flo));
+            const float margin = 0.01f * (hi - lo);
+            mid = std::clamp(mid, lo + margin, hi - margin);
+            const double f = meanError(mid);
+            angle = mid;
+            if (std::fabs(f) <= settings.heightTolerance) break;
+            if (f < 0.0) {
+                lo = mid, flo = f;
+                if (side < 0) fhi *= 0.5;
+                side = -1;
+            } else {
+                hi = mid, fhi = f;
+                if (side > 0) flo *= 0.5;
+                side = 1;
+            }
         }
-        angle = 0.5f * (lo + hi);
     }
 
     result.angle = angle;
-    for (const Template& man : men)
-        result.miss = std::max(result.miss, SimulateThrow(man, catapultPoint, marker, angle, settings).miss);
+    if (angle != triedAngle) meanError(angle);
+    result.miss = triedMiss;
     result.reached = result.miss <= settings.tolerance;
     if (!result.reached)
         Log::Warn("aim: no launch angle from " + Describe(catapultPoint) + " reaches the marker at " +

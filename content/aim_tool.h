@@ -22,7 +22,11 @@ struct AimSettings {
     float minAngle = 0.0f;      // the search range, degrees above the horizontal
     float maxAngle = 89.0f;
     float maxFlightTime = 8.0f; // simulated seconds per throw at most
-    int iterations = 16;        // halvings of the angle range (89 degrees / 2^16 ≈ 0.001)
+    // The search stops once the men pass the marker's distance this close to its height on average,
+    // once the angle is known this closely, or after this many trial angles.
+    float heightTolerance = 0.02f;
+    float angleTolerance = 0.001f;
+    int maxIterations = 40;
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
 };
 
