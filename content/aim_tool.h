@@ -10,6 +10,12 @@
 // manager or camera rig hears of the throw (the man's controller is switched off after the launch,
 // which stops his stuck test and backstop). Each call makes its own engine, so the result depends
 // only on the arguments.
+//
+//   const std::vector<Template> men = LoadPlayerManTemplates();          // content/man_templates.h
+//   const AimResult aim = FindLaunchAngle(men, catapultPoint, markerPosition);
+//   if (aim.reached) target.angle = aim.angle;
+//
+// One search throws every man some six to ten times: about 40-60 ms for three men.
 #include "platform/core/scene.h"
 
 #include <glm/vec3.hpp>
