@@ -287,15 +287,18 @@ Template MakeManTemplate(const MenData& data, size_t lookIndex, ManAttach attach
     return t;
 }
 
-std::vector<Template> MakePlayerManTemplates(const MenData& data) {
+std::vector<Template> MakeManTemplates(const MenData& data, const ManAttach& attach) {
     std::vector<Template> out;
-    for (size_t i = 0; i < data.looks.size(); ++i)
-        out.push_back(MakeManTemplate(data, i, [splash = data.splash](GameObject& root) -> RagdollMan& {
-            auto& man = root.AddComponent<ManController>();
-            man.waterEffect.Reset(&AddSplash(root, splash));
-            return man;
-        }));
+    for (size_t i = 0; i < data.looks.size(); ++i) out.push_back(MakeManTemplate(data, i, attach));
     return out;
+}
+
+std::vector<Template> MakePlayerManTemplates(const MenData& data) {
+    return MakeManTemplates(data, [splash = data.splash](GameObject& root) -> RagdollMan& {
+        auto& man = root.AddComponent<ManController>();
+        man.waterEffect.Reset(&AddSplash(root, splash));
+        return man;
+    });
 }
 
 std::vector<Template> LoadPlayerManTemplates() {

@@ -77,6 +77,8 @@ using ManAttach = std::function<RagdollMan&(GameObject& root)>;
 
 // One man of the given look, stored inactive: eleven jointed bodies tagged "Man" under the root.
 Template MakeManTemplate(const MenData& data, size_t look, ManAttach attach);
+// One template per look, each with the controller `attach` adds (an opponent's man, say).
+std::vector<Template> MakeManTemplates(const MenData& data, const ManAttach& attach);
 // One template per look, each carrying a ManController with its splash.
 std::vector<Template> MakePlayerManTemplates(const MenData& data);
 // The player's men from assets/men.json; empty (with a log line) when the file is bad.

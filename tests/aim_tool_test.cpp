@@ -20,12 +20,9 @@ struct BareMan : RagdollMan {
 };
 
 std::vector<Template> BareMen() {
-    std::vector<Template> out;
     const auto data = LoadMenData(DefaultMenDataPath());
-    if (!data) return out;
-    for (size_t i = 0; i < data->looks.size(); ++i)
-        out.push_back(MakeManTemplate(*data, i, [](GameObject& root) -> RagdollMan& { return root.AddComponent<BareMan>(); }));
-    return out;
+    if (!data) return {};
+    return MakeManTemplates(*data, [](GameObject& root) -> RagdollMan& { return root.AddComponent<BareMan>(); });
 }
 
 struct AimCase { float distance, height, side; };
