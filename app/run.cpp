@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/storage/data_folder.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace gf {
@@ -29,14 +30,16 @@ int RunHeadless(const RunOptions& o) {
     while (!engine.quitRequested) {
         const int fps = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
         const double frame = 1.0 / fps;
-        if (o.seconds > 0.0 && engine.time().timeDouble() >= o.seconds - 1e-9) break;
+        if (o.seconds > 0.0 && engine.time().timeDouble() >= o.seconds - frame * 0.5) break;
         if (o.seconds <= 0.0 && (!haveScript || script.finished())) break;
         if (haveScript) script.Feed(engine.time().realtimeDouble(), engine.pointer());
         engine.Frame(frame);
         // Time standing still (a tutorial panel) must not hang a timed run.
         if (o.seconds > 0.0 && engine.time().realtimeDouble() > o.seconds * 4 + 60) break;
     }
-    Log::Info("headless run ended at game time " + std::to_string(engine.time().timeDouble()) + " s");
+    char line[96];
+    std::snprintf(line, sizeof line, "headless run ended at game time %.2f s", engine.time().timeDouble());
+    Log::Info(line);
     return 0;
 }
 

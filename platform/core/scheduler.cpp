@@ -11,6 +11,8 @@ namespace gf {
 
 namespace {
 thread_local Scheduler* tCurrentScheduler = nullptr;
+// Delays arrive as floats: 0.1f is a little over 0.1, and five of them must still be due at 0.5 s.
+constexpr double kTimeEpsilon = 1e-5;
 }
 
 void Routine::promise_type::unhandled_exception() {
@@ -73,8 +75,8 @@ void Scheduler::Resume(Entry& e) {
 
 bool Scheduler::Due(const Entry& e) const {
     switch (e.kind) {
-    case WaitKind::ScaledSeconds: return time_.timeDouble() >= e.until - 1e-9;
-    case WaitKind::RealSeconds: return time_.realtimeDouble() >= e.until - 1e-9;
+    case WaitKind::ScaledSeconds: return time_.timeDouble() >= e.until - kTimeEpsilon;
+    case WaitKind::RealSeconds: return time_.realtimeDouble() >= e.until - kTimeEpsilon;
     case WaitKind::Frame: return time_.frameCount() > e.afterCount;
     case WaitKind::PhysicsStep: return time_.physicsStepCount() > e.afterCount;
     case WaitKind::None: return false;
@@ -156,7 +158,7 @@ void Scheduler::RunDueTimers() {
     for (;;) {
         Timer* next = nullptr;
         for (auto& t : timers_)
-            if (!t.cancelled && t.due <= now + 1e-9 && (!next || t.due < next->due || (t.due == next->due && t.seq < next->seq)))
+            if (!t.cancelled && t.due <= now + kTimeEpsilon && (!next || t.due < next->due || (t.due == next->due && t.seq < next->seq)))
                 next = &t;
         if (!next) break;
         if (!next->ownerRef) { next->cancelled = true; continue; }

@@ -30,7 +30,8 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string tmp = (folder / ("." + target.filename().string() + ".tmp." + std::to_string(::getpid()))).string();
+    const std::string tmp = (folder / ("." + target.filename().string() + ".tmp")).string();
+    // One fixed temporary name: a writer killed half-way leaves at most one stray file, reused next time.
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         Log::Error("cannot write " + tmp + ": " + std::strerror(errno));

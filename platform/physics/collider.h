@@ -1,0 +1,133 @@
+#pragma once
+// Collision shapes. A collider belongs to the nearest Rigidbody on its object or above it;
+// without one it is static. Public fields may be changed at any time: the next step picks them up.
+#include "platform/core/component.h"
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gf {
+
+class GameObject;
+class Transform;
+class Rigidbody;
+struct ColliderState;  // private to the physics implementation
+
+struct PhysicsMaterial {
+    float friction = 0.6f;
+    float bounciness = 0.0f;
+    bool operator==(const PhysicsMaterial&) const = default;
+};
+
+// A triangle mesh for static level geometry, in the collider object's local space.
+struct CollisionMesh {
+    std::vector<glm::vec3> vertices;
+    std::vector<uint32_t> indices;  // three per triangle
+};
+
+// What a collider looks like to the physics implementation: sizes in local units (scale applies).
+struct ShapeDesc {
+    enum class Kind { Box, Sphere, Capsule, Cylinder, Mesh };
+    Kind kind = Kind::Box;
+    glm::vec3 center{0.0f};
+    glm::vec3 halfExtents{0.5f};  // box
+    float radius = 0.5f;          // sphere, capsule, cylinder
+    float height = 1.0f;          // capsule (end to end), cylinder
+    int direction = 1;            // capsule, cylinder: 0 = x, 1 = y, 2 = z
+    std::shared_ptr<const CollisionMesh> mesh;
+    bool operator==(const ShapeDesc&) const = default;
+};
+
+class Collider : public Component {
+public:
+    Collider();
+    ~Collider() override;
+
+    // Triggers report entering colliders and push nothing.
+    bool isTrigger = false;
+    PhysicsMaterial material;
+
+    Rigidbody* attachedRigidbody() const;
+    const std::string& tag() const;
+    int layer() const;
+
+    virtual ShapeDesc Describe() const = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    ColliderState& state() const { return *state_; }  // for the physics implementation only
+
+private:
+    std::unique_ptr<ColliderState> state_;
+};
+
+class BoxCollider : public Collider {
+public:
+    BoxCollider() = default;
+    BoxCollider(const glm::vec3& c, const glm::vec3& s) : center(c), size(s) {}
+    glm::vec3 center{0.0f};
+    glm::vec3 size{1.0f};
+    ShapeDesc Describe() const override;
+};
+
+class SphereCollider : public Collider {
+public:
+    SphereCollider() = default;
+    SphereCollider(const glm::vec3& c, float r) : center(c), radius(r) {}
+    glm::vec3 center{0.0f};
+    float radius = 0.5f;
+    ShapeDesc Describe() const override;
+};
+
+// Height is end to end, caps included; direction 0 = x, 1 = y, 2 = z.
+class CapsuleCollider : public Collider {
+public:
+    CapsuleCollider() = default;
+    CapsuleCollider(const glm::vec3& c, float r, float h, int dir = 1) : center(c), radius(r), height(h), direction(dir) {}
+    glm::vec3 center{0.0f};
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;
+    ShapeDesc Describe() const override;
+};
+
+class CylinderCollider : public Collider {
+public:
+    CylinderCollider() = default;
+    CylinderCollider(const glm::vec3& c, float r, float h, int dir = 1) : center(c), radius(r), height(h), direction(dir) {}
+    glm::vec3 center{0.0f};
+    float radius = 0.5f;
+    float height = 1.0f;
+    int direction = 1;
+    ShapeDesc Describe() const override;
+};
+
+// Static triangle mesh (level ground); on a non-kinematic body it is ignored with a log line.
+class MeshCollider : public Collider {
+public:
+    MeshCollider() = default;
+    explicit MeshCollider(std::shared_ptr<const CollisionMesh> m) : mesh(std::move(m)) {}
+    std::shared_ptr<const CollisionMesh> mesh;
+    ShapeDesc Describe() const override;
+};
+
+struct ContactPoint {
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};  // from the other collider towards the receiver
+    float separation = 0.0f;
+};
+
+// Handed to OnCollisionEnter: everything refers to the other side of the contact.
+struct Collision {
+    Collider* collider = nullptr;
+    GameObject* gameObject = nullptr;
+    Transform* transform = nullptr;
+    Rigidbody* rigidbody = nullptr;       // the other collider's body, if any
+    glm::vec3 relativeVelocity{0.0f};     // receiver's velocity minus the other's, before the step
+    ContactPoint contact;
+};
+
+} // namespace gf

@@ -1,0 +1,117 @@
+#pragma once
+// Sprites: pictures in one atlas, drawn procedurally when the registry is first used, looked up by name.
+//
+// Built-in names (all white-on-transparent unless said, so an Image's colour tints them):
+//   "white"            plain square
+//   "panel"            rounded rectangle, 9-sliced (border 48 px)
+//   "panel_small"      rounded rectangle with a smaller radius, 9-sliced (border 24 px)
+//   "panel_outline"    rounded rectangle outline, 9-sliced
+//   "pill"             fully rounded ends, 9-sliced (buttons)
+//   "circle"           filled disc
+//   "ring"             ring of width 1/8 of the diameter
+//   "soft_circle"      disc with a soft edge (particles, glows, shadows)
+//   "gauge_dial"       quarter-circle dial face with tick marks (see below)
+//   "gauge_band"       quarter annulus, the band images of a dial (used with Radial90 fills)
+//   "needle"           tapered needle pointing up (+y), pivot at its foot: set the RectTransform pivot to (0.5, 0.08)
+//   "coin", "chest", "chest_open", "star", "lock", "arrow_left", "arrow_right", "check", "cross",
+//   "car", "trophy", "gear", "play", "retry", "map", "cart", "gift", "glow_rays", "tap_hand", "flag_pole"
+//
+// Quarter-circle sprites ("gauge_dial", "gauge_band") have their centre at the bottom-left corner of the
+// sprite: the arc runs from straight up to straight right. A needle at rotation 0 points up; rotating it by
+// -angle sweeps it clockwise towards the right. An Image with fillMethod Radial90, origin BottomLeft and
+// fillClockwise false grows from the right edge upwards, so fill f covers the last f of that sweep.
+//
+// Flags are defined as data with DefineFlag and drawn into the same atlas.
+#include "platform/core/engine.h"
+#include "platform/render/color.h"
+
+#include <cstdint>
+#include <deque>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace gf {
+
+struct SpriteInfo {
+    std::string name;
+    glm::ivec2 pixelSize{0};    // size of the picture in atlas pixels
+    glm::vec4 uv{0, 0, 1, 1};   // u0, v0, u1, v1 in the atlas (v grows downwards)
+    glm::vec4 border{0.0f};     // 9-slice borders in pixels: left, bottom, right, top
+};
+
+// A handle to a sprite; empty means "no picture" (an Image then draws a plain rectangle).
+class Sprite {
+public:
+    Sprite() = default;
+    explicit Sprite(const SpriteInfo* info) : info_(info) {}
+    explicit operator bool() const { return info_ != nullptr; }
+    bool operator==(const Sprite& o) const { return info_ == o.info_; }
+    const SpriteInfo* info() const { return info_; }
+    const std::string& name() const;
+    glm::vec2 size() const { return info_ ? glm::vec2(info_->pixelSize) : glm::vec2(0.0f); }
+    float aspect() const { return info_ && info_->pixelSize.y ? float(info_->pixelSize.x) / float(info_->pixelSize.y) : 1.0f; }
+
+private:
+    const SpriteInfo* info_ = nullptr;
+};
+
+// A national flag as data: stripes, then an optional canton, then emblems on top.
+struct FlagDesc {
+    enum class Stripes { Horizontal, Vertical };
+    Stripes direction = Stripes::Horizontal;
+    std::vector<Color> stripes;        // equal stripes, top to bottom or left to right (at least one)
+    std::vector<float> stripeWeights;  // optional relative widths, one per stripe
+
+    // A rectangle in the top-left corner (stars-and-stripes style).
+    bool canton = false;
+    Color cantonColor = Colors::White;
+    glm::vec2 cantonSize{0.4f, 0.5f};  // fraction of width, height
+
+    struct Emblem {
+        enum class Kind { Circle, Ring, Cross, NordicCross, Saltire, Star, Triangle, Crescent, Diamond, Square };
+        Kind kind = Kind::Circle;
+        Color color = Colors::White;
+        glm::vec2 center{0.5f, 0.5f};  // fraction of width, height from the top left
+        float size = 0.3f;              // fraction of the flag height (a cross: its bar thickness)
+    };
+    std::vector<Emblem> emblems;
+};
+
+class Sprites : public EngineSystem {
+public:
+    explicit Sprites(Engine& engine);
+    ~Sprites() override;
+
+    // The sprite of that name; an empty sprite and one log line when there is none.
+    Sprite Get(const std::string& name);
+    bool Has(const std::string& name) const;
+    std::vector<std::string> Names() const;
+
+    // Draws a flag under `name` (replacing an earlier one of that name) and returns it. 96 × 64 pixels.
+    Sprite DefineFlag(const std::string& name, const FlagDesc& flag);
+    // A picture given as RGBA rows (top row first), e.g. drawn by content code.
+    Sprite DefineImage(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba,
+                       glm::vec4 border = glm::vec4(0.0f));
+
+    // For the renderer: the atlas pixels (RGBA8, premultiplied by nothing) and a counter that grows
+    // whenever they change.
+    static constexpr int kAtlasSize = 2048;
+    const std::vector<uint8_t>& atlasPixels() const { return atlas_; }
+    uint64_t version() const { return version_; }
+
+private:
+    void DrawBuiltIns();
+    SpriteInfo* Allocate(const std::string& name, int w, int h);
+
+    std::vector<uint8_t> atlas_;
+    std::deque<SpriteInfo> infos_;
+    std::unordered_map<std::string, SpriteInfo*> byName_;
+    glm::ivec2 cursor_{0};
+    int rowHeight_ = 0;
+    uint64_t version_ = 1;
+};
+
+}  // namespace gf

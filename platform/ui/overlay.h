@@ -1,0 +1,49 @@
+#pragma once
+// The overlay service: knows the window size, routes the pointer to buttons and input fields each
+// frame (before any physics step), and takes the host's keyboard and text input.
+#include "platform/core/engine.h"
+
+#include <glm/vec2.hpp>
+#include <string>
+#include <vector>
+
+namespace gf {
+
+class Canvas;
+class InputField;
+class RectTransform;
+
+class Overlay : public EngineSystem {
+public:
+    explicit Overlay(Engine& engine) : engine_(engine) {}
+    int order() const override { return -100; }
+    void BeforeFrame() override;
+
+    // Window size in pixels; the host keeps it current. Headless runs keep the default.
+    glm::ivec2 screenSize{540, 960};
+
+    // Host side: keyboard and text between frames (handled at once).
+    enum class Key { Backspace, Delete, Left, Right, Home, End, Enter, Escape };
+    void TextInput(const std::string& utf8);
+    // True when the key was used (an Escape that only ended an edit must not quit the game).
+    bool KeyDown(Key key);
+    // Whether a field has focus: the host turns the platform's text input on only then.
+    bool wantsTextInput() const;
+    InputField* focusedField() const;
+
+    // Whether the pointer is over a click-catching overlay graphic now.
+    bool PointerOverUi() const { return pointerOverUi_; }
+
+    // The active canvases, lowest sortingOrder first.
+    std::vector<Canvas*> Canvases() const;
+    // Topmost click-catching rectangle under a window-pixel position, or nullptr.
+    RectTransform* Raycast(glm::vec2 pixels) const;
+
+private:
+    Engine& engine_;
+    Ref<Component> pressedButton_;
+    Ref<InputField> focused_;
+    bool pointerOverUi_ = false;
+};
+
+}  // namespace gf

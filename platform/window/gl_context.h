@@ -1,0 +1,33 @@
+#pragma once
+// An OpenGL context with an offscreen framebuffer: for screenshots of headless runs and for tests.
+// Tries an SDL window kept hidden (needs a display, e.g. Xvfb), then Mesa's EGL without any surface.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gf {
+
+class OffscreenGl {
+public:
+    // nullptr, with the reason in *why, when no context can be made here.
+    static std::unique_ptr<OffscreenGl> Create(int width, int height, std::string* why = nullptr);
+    ~OffscreenGl();
+    OffscreenGl(const OffscreenGl&) = delete;
+    OffscreenGl& operator=(const OffscreenGl&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Makes the context current and binds the offscreen framebuffer.
+    void Bind();
+    // The version string the driver reports, e.g. "4.5 (Core Profile) Mesa 22.3.6".
+    std::string version() const;
+
+private:
+    OffscreenGl() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace gf

@@ -1,0 +1,60 @@
+// The game binary itself: the headless run and the command line.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Result {
+    int code;
+    std::string output;
+};
+
+Result RunGearfling(const std::string& args) {
+    const std::string cmd = std::string(GF_GEARFLING_BIN) + " " + args + " 2>&1";
+    Result r{-1, {}};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+    const int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string TempDataDir(const char* name) {
+    auto dir = std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    return dir.string();
+}
+
+TEST(HeadlessRun, RunsTheGivenGameSecondsAndExitsZero) {
+    const std::string dir = TempDataDir("gf-headless");
+    const Result r = RunGearfling("--headless --seconds 3 --seed 5 --data-dir " + dir);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("game time 3.0"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/gearfling.log"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessRun, HelpListsEveryOptionAndBadInputIsRefused) {
+    const Result help = RunGearfling("--help");
+    EXPECT_EQ(help.code, 0);
+    for (const char* opt : {"--headless", "--seconds", "--seed", "--data-dir", "--input", "--screenshot", "--at",
+                            "--autoplay", "--matches", "--miss"})
+        EXPECT_NE(help.output.find(opt), std::string::npos) << opt;
+    EXPECT_NE(RunGearfling("--seconds -1").code, 0);
+    EXPECT_NE(RunGearfling("--no-such-option").code, 0);
+    const std::string dir = TempDataDir("gf-badscript");
+    const Result bad = RunGearfling("--headless --input /nonexistent/script.txt --data-dir " + dir);
+    EXPECT_NE(bad.code, 0);
+    EXPECT_NE(bad.output.find("input script"), std::string::npos) << bad.output;
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
