@@ -1,4 +1,4 @@
-#include "opponents/bot_names.h"
+#include "content/bot_names_content.h"
 
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -30,7 +30,7 @@ const ListSpec SHIPPED[BotNames::LISTCOUNT] = {
 
 TEST(BotNames, ShippedListsHaveTheirSizesAndSamplesAndOnlyDisplayNicknames) {
     const int linesBefore = Log::LineCount();
-    BotNames names;
+    const BotNames names = LoadBotNames(BotNamesAssetPath());
     EXPECT_EQ(Log::LineCount(), linesBefore) << "the shipped file loads without complaint";
     for (int k = 0; k < BotNames::LISTCOUNT; ++k) {
         const auto& list = names.List(k);
@@ -46,7 +46,7 @@ TEST(BotNames, ShippedListsHaveTheirSizesAndSamplesAndOnlyDisplayNicknames) {
 }
 
 TEST(BotNames, PicksTheListFirstThenAnEntry) {
-    BotNames names;
+    const BotNames names = LoadBotNames(BotNamesAssetPath());
     std::map<std::string, int> listOf;
     for (int k = 0; k < BotNames::LISTCOUNT; ++k)
         for (const auto& n : names.List(k)) listOf.emplace(n, k);
@@ -84,13 +84,14 @@ TEST(BotNames, BadFilesFallBackWithALogLine) {
         {"not an object", "[1, 2]", -1},
         {"bad entries skipped", "{\"names0\": [\"Good Name\", 7, \"x\", \"way too long for any label here\", \"Tab\\tName\"]}", 1},
         {"empty list", "{\"names0\": []}", -1},
+        {"not a list", "{\"names0\": \"Pecan\"}", -1},
     };
     for (const auto& c : cases) {
         const auto path = (dir / (std::string(c.name) + ".json")).string();
         std::filesystem::remove(path);
         if (c.text) std::ofstream(path) << c.text;
         const int linesBefore = Log::LineCount();
-        BotNames names(path);
+        const BotNames names = LoadBotNames(path);
         EXPECT_GT(Log::LineCount(), linesBefore) << c.name;
         for (int k = 0; k < BotNames::LISTCOUNT; ++k) EXPECT_FALSE(names.List(k).empty()) << c.name << " names" << k;
         if (c.listSize0 >= 0) {

@@ -1,12 +1,14 @@
-#include "opponents/countries.h"
-#include "opponents/flag_painter.h"
+#include "content/countries_content.h"
+#include "content/flag_painter.h"
 
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 namespace gf {
@@ -23,26 +25,60 @@ Rgba8 Hex(const char* text) {
     return c;
 }
 
-TEST(Countries, ShippedFlagsAreManyDistinctAndPaintable) {
-    const int linesBefore = Log::LineCount();
-    Сountries countries;
-    EXPECT_EQ(Log::LineCount(), linesBefore) << "the shipped file loads without complaint";
-    ASSERT_GE(countries.flags.size(), 24u);
-    std::set<std::string> codes;
-    for (const auto& f : countries.flags) {
-        EXPECT_TRUE(codes.insert(f->code).second) << f->code;
-        EXPECT_FALSE(f->name.empty());
-        EXPECT_EQ(PaintFlag(*f, 24, 16).size(), 24u * 16u * 4u);
+const FlagDesign* Find(const std::vector<FlagDesign>& designs, const std::string& code) {
+    for (const auto& d : designs)
+        if (d.code == code) return &d;
+    return nullptr;
+}
+
+// Keeps the pictures it is handed, the way the sprite atlas would.
+struct PictureStore {
+    std::deque<SpriteInfo> infos;
+    std::map<std::string, std::vector<uint8_t>> pixels;
+    std::set<std::string> refuse;
+
+    FlagUploader Uploader() {
+        return [this](const std::string& name, int w, int h, const std::vector<uint8_t>& rgba) {
+            if (refuse.count(name)) return Sprite();
+            EXPECT_EQ(rgba.size(), static_cast<size_t>(w) * h * 4) << name;
+            infos.push_back(SpriteInfo{name, {w, h}});
+            pixels[name] = rgba;
+            return Sprite(&infos.back());
+        };
     }
+};
+
+TEST(Countries, ShippedFlagsAreManyDistinctAndAllReachable) {
+    const int linesBefore = Log::LineCount();
+    const auto designs = LoadFlagDesigns(CountriesAssetPath());
+    EXPECT_EQ(Log::LineCount(), linesBefore) << "the shipped file loads without complaint";
+    ASSERT_GE(designs.size(), 24u);
+    std::set<std::string> codes;
+    for (const auto& d : designs) {
+        EXPECT_TRUE(codes.insert(d.code).second) << d.code;
+        EXPECT_FALSE(d.name.empty());
+    }
+
+    PictureStore store;
+    const Сountries countries = BuildCountries(designs, store.Uploader());
+    ASSERT_EQ(countries.flags.size(), designs.size());
+    for (size_t i = 0; i < designs.size(); ++i) {
+        const SpriteInfo& info = *countries.flags[i].info();
+        EXPECT_EQ(info.name, "flag_" + designs[i].code);
+        EXPECT_EQ(info.pixelSize.y, FLAGHEIGHT);
+        EXPECT_NEAR(countries.flags[i].aspect(), designs[i].aspect, 1.0f / FLAGHEIGHT) << designs[i].code;
+    }
+
     // The pick returns shipped flags and reaches all of them.
     Random random(9);
-    std::set<const FlagDesign*> picked;
-    for (int i = 0; i < 2000; ++i) picked.insert(countries.ReturnRandomSprite(random).get());
+    std::set<const SpriteInfo*> picked;
+    for (int i = 0; i < 2000; ++i) picked.insert(countries.ReturnRandomSprite(random).info());
     EXPECT_EQ(picked.size(), countries.flags.size());
+    EXPECT_FALSE(Сountries{}.ReturnRandomSprite(random));
 }
 
 TEST(Countries, PainterPutsStripesAndEmblemsWhereTheyBelong) {
-    Сountries countries;
+    const auto designs = LoadFlagDesigns(CountriesAssetPath());
     struct Probe {
         const char* code;
         float u, v;
@@ -58,12 +94,21 @@ TEST(Countries, PainterPutsStripesAndEmblemsWhereTheyBelong) {
     };
     constexpr int W = 60, H = 40;
     for (const auto& p : probes) {
-        const FlagSprite flag = countries.Find(p.code);
+        const FlagDesign* flag = Find(designs, p.code);
         ASSERT_TRUE(flag) << p.code;
         const auto img = PaintFlag(*flag, W, H);
         const Rgba8 got = Pixel(img, W, static_cast<int>(p.u * W), static_cast<int>(p.v * H));
         EXPECT_EQ(got, Hex(p.color)) << p.code << " at " << p.u << ", " << p.v;
     }
+
+    // What is stored is what the painter drew, at the flag's own width.
+    PictureStore store;
+    const FlagDesign* ie = Find(designs, "IE");
+    ASSERT_TRUE(ie);
+    const Сountries one = BuildCountries({*ie}, store.Uploader());
+    ASSERT_EQ(one.flags.size(), 1u);
+    EXPECT_EQ(one.flags[0].info()->pixelSize, glm::ivec2(2 * FLAGHEIGHT, FLAGHEIGHT));
+    EXPECT_EQ(store.pixels["flag_IE"], PaintFlag(*ie, 2 * FLAGHEIGHT, FLAGHEIGHT));
 }
 
 TEST(Countries, PainterBlendsPixelsOnAnEdge) {
@@ -97,6 +142,7 @@ TEST(Countries, BadFilesAndEntriesAreSkippedWithALogLine) {
              {"code": "BB", "layout": "diagonal", "colors": ["#000000"]},
              {"code": "CC", "layout": "horizontal", "colors": ["#000000", "#FFFFFF"], "weights": [1]},
              {"code": "DD", "colors": ["#000000"], "emblems": [{"shape": "moon", "color": "#FFFFFF"}]},
+             {"code": "EE", "colors": ["#000000"], "aspect": "wide"},
              {"colors": ["#000000"]},
              {"code": "OK", "layout": "vertical", "colors": ["#000000", "#FFFFFFFF"]}
            ]})",
@@ -107,15 +153,26 @@ TEST(Countries, BadFilesAndEntriesAreSkippedWithALogLine) {
         std::filesystem::remove(path);
         if (c.text) std::ofstream(path) << c.text;
         const int linesBefore = Log::LineCount();
-        Сountries countries(path);
+        const auto designs = LoadFlagDesigns(path);
         EXPECT_GT(Log::LineCount(), linesBefore) << c.name;
         std::vector<std::string> codes;
-        for (const auto& f : countries.flags) codes.push_back(f->code);
+        for (const auto& d : designs) codes.push_back(d.code);
         EXPECT_EQ(codes, c.codes) << c.name;
-        Random random(1);
-        EXPECT_TRUE(countries.ReturnRandomSprite(random)) << c.name;
     }
     std::filesystem::remove_all(dir);
+
+    // A picture that cannot be stored leaves that flag out, with a line.
+    PictureStore store;
+    store.refuse = {"flag_FR"};
+    FlagDesign fr, it;
+    fr.code = "FR";
+    it.code = "IT";
+    fr.colors = it.colors = {{0, 0, 0, 255}};
+    const int linesBefore = Log::LineCount();
+    const Сountries countries = BuildCountries({fr, it}, store.Uploader());
+    EXPECT_GT(Log::LineCount(), linesBefore);
+    ASSERT_EQ(countries.flags.size(), 1u);
+    EXPECT_EQ(countries.flags[0].info()->name, "flag_IT");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Turns a flag design into an RGBA8 image (rows from the top), with antialiased edges.
-#include "opponents/flag_design.h"
+#include "content/flag_design.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,6 @@
 // A country flag as data: stripes of colour with emblems on top, painted into an image on demand.
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,5 @@ struct FlagDesign {
     std::vector<FlagEmblem> emblems;  // painted in order, later ones on top
     float aspect = 1.5f;          // width / height
 };
-
-// What a label's flag shows; empty when none was set.
-using FlagSprite = std::shared_ptr<const FlagDesign>;
 
 } // namespace gf

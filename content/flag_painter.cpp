@@ -1,4 +1,4 @@
-#include "opponents/flag_painter.h"
+#include "content/flag_painter.h"
 
 #include <algorithm>
 #include <cmath>
