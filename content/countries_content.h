@@ -30,3 +30,12 @@ using FlagUploader =
 bool ParseHexColor(const std::string& text, Rgba8& out);
 
 } // namespace gf
+
+namespace gf {
+
+class Sprites;
+
+// The shipped flags, drawn into the sprite atlas.
+Сountries LoadCountries(Sprites& sprites);
+
+} // namespace gf
