@@ -76,18 +76,29 @@ std::vector<uint8_t> PaintFlag(const FlagDesign& design, int width, int height) 
     if (width <= 0 || height <= 0) return {};
     std::vector<uint8_t> out(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     constexpr int samples = SUBSAMPLES * SUBSAMPLES;
+    auto at = [&](int px, int py, int sx, int sy) {
+        const float u = (px + (sx + 0.5f) / SUBSAMPLES) / width;
+        const float v = (py + (sy + 0.5f) / SUBSAMPLES) / height;
+        return FlagColorAt(design, u, v);
+    };
+    constexpr int last = SUBSAMPLES - 1;
     for (int py = 0; py < height; ++py) {
         for (int px = 0; px < width; ++px) {
+            uint8_t* p = &out[(static_cast<size_t>(py) * width + px) * 4];
+            // Most pixels lie inside one stripe or emblem: when the four outer samples agree the
+            // pixel is taken as plain (nothing on these flags is finer than a pixel).
+            const Rgba8 c0 = at(px, py, 0, 0);
+            if (at(px, py, last, 0) == c0 && at(px, py, 0, last) == c0 && at(px, py, last, last) == c0) {
+                std::copy(c0.begin(), c0.end(), p);
+                continue;
+            }
             std::array<int, 4> sum{};
             for (int sy = 0; sy < SUBSAMPLES; ++sy) {
                 for (int sx = 0; sx < SUBSAMPLES; ++sx) {
-                    const float u = (px + (sx + 0.5f) / SUBSAMPLES) / width;
-                    const float v = (py + (sy + 0.5f) / SUBSAMPLES) / height;
-                    const Rgba8 c = FlagColorAt(design, u, v);
+                    const Rgba8 c = at(px, py, sx, sy);
                     for (int k = 0; k < 4; ++k) sum[k] += c[k];
                 }
             }
-            uint8_t* p = &out[(static_cast<size_t>(py) * width + px) * 4];
             for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>((sum[k] + samples / 2) / samples);
         }
     }
