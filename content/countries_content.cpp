@@ -148,7 +148,8 @@ std::string CountriesAssetPath() { return std::string(GF_ASSET_DIR) + "/countrie
 Сountries BuildCountries(const std::vector<FlagDesign>& designs, const FlagUploader& upload) {
     Сountries countries;
     for (const auto& d : designs) {
-        const int width = std::clamp(static_cast<int>(std::lround(FLAGHEIGHT * d.aspect)), 1, FLAGHEIGHT * 4);
+        const float aspect = std::clamp(d.aspect, 1.0f / FLAGHEIGHT, 4.0f);  // a strange aspect still fits the atlas
+        const int width = static_cast<int>(std::lround(FLAGHEIGHT * aspect));
         const Sprite sprite = upload("flag_" + d.code, width, FLAGHEIGHT, PaintFlag(d, width, FLAGHEIGHT));
         if (sprite)
             countries.flags.push_back(sprite);

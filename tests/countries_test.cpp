@@ -168,11 +168,13 @@ TEST(Countries, BadFilesAndEntriesAreSkippedWithALogLine) {
     fr.code = "FR";
     it.code = "IT";
     fr.colors = it.colors = {{0, 0, 0, 255}};
+    it.aspect = 1e30f;  // drawn, but no wider than four heights
     const int linesBefore = Log::LineCount();
     const Сountries countries = BuildCountries({fr, it}, store.Uploader());
     EXPECT_GT(Log::LineCount(), linesBefore);
     ASSERT_EQ(countries.flags.size(), 1u);
     EXPECT_EQ(countries.flags[0].info()->name, "flag_IT");
+    EXPECT_EQ(countries.flags[0].info()->pixelSize, glm::ivec2(4 * FLAGHEIGHT, FLAGHEIGHT));
 }
 
 } // namespace
