@@ -8,9 +8,17 @@ namespace gf {
 void BuildGameScene(Engine& engine) {
     engine.scene().CreateObject("World");
     // The game manager shares its object with the zone manager and the screens; built as one
-    // template so that all of them exist before any wakes.
-    Template managers{"GameManager", [](GameObject& root) { root.AddComponent<GameManager>(); }, true};
+    // template so that all of them exist before any wakes, when the game manager looks up its
+    // ZoneManager and UI siblings. Until those components are added here next to it, it runs
+    // without them and logs which collaborators the scene lacks.
+    Template managers{"GameManager", [](GameObject& root) {
+                          // The ZoneManager and UI components join here, before the GameManager.
+                          root.AddComponent<GameManager>();
+                      },
+                      true};
     engine.scene().Instantiate(managers);
+    // The player controller, once the scene has one, is handed to the game manager's
+    // playerController here, before the first frame runs its Start.
 }
 
 } // namespace gf
