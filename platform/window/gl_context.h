@@ -10,8 +10,9 @@ namespace gf {
 
 class OffscreenGl {
 public:
-    // nullptr, with the reason in *why, when no context can be made here.
-    static std::unique_ptr<OffscreenGl> Create(int width, int height, std::string* why = nullptr);
+    // nullptr, with the reason in *why, when no context can be made here. `samples` > 1 smooths edges
+    // (multisampling, resolved when the renderer reads the pixels back).
+    static std::unique_ptr<OffscreenGl> Create(int width, int height, std::string* why = nullptr, int samples = 4);
     ~OffscreenGl();
     OffscreenGl(const OffscreenGl&) = delete;
     OffscreenGl& operator=(const OffscreenGl&) = delete;
@@ -29,5 +30,10 @@ private:
     std::unique_ptr<Impl> impl_;
     int width_ = 0, height_ = 0;
 };
+
+// Keeps the loaded OpenGL driver libraries in memory until the process ends, however often contexts
+// come and go: no reload for each context, and leak checkers can still name the driver's own
+// allocations at exit. Called after a context is made.
+void PinGlDriver();
 
 }  // namespace gf
