@@ -26,7 +26,8 @@ public:
     virtual void LoadInputData(const std::string& name) = 0;  // the text of the name input
     virtual Routine WinDelay() = 0;                       // the win sequence
     // Opens the reward chest after `delay` seconds of scaled time; started on the UI.
-    virtual Routine DelayChestPanel(float delay, bool fromShop) = 0;
+    // Screens without a chest open nothing.
+    virtual Routine DelayChestPanel(float /*delay*/, bool /*fromShop*/) { co_return; }
 };
 
 } // namespace gf

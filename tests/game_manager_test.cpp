@@ -64,7 +64,6 @@ struct StandInUI : UI {
         calls->Add("WinDelay");
         co_return;
     }
-    Routine DelayChestPanel(float, bool) override { co_return; }
     Calls* calls;
     std::string inputText;
 };
