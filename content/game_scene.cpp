@@ -1,11 +1,16 @@
 #include "content/game_scene.h"
 
+#include "game/game_manager.h"
 #include "platform/core/engine.h"
 
 namespace gf {
 
 void BuildGameScene(Engine& engine) {
     engine.scene().CreateObject("World");
+    // The game manager shares its object with the zone manager and the screens; built as one
+    // template so that all of them exist before any wakes.
+    Template managers{"GameManager", [](GameObject& root) { root.AddComponent<GameManager>(); }, true};
+    engine.scene().Instantiate(managers);
 }
 
 } // namespace gf

@@ -3,12 +3,14 @@
 // Euler angles are degrees applied z, then x, then y (rotation = Ry * Rx * Rz).
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace gf {
 
 class GameObject;
+struct LifeToken;
 
 glm::quat EulerToQuat(const glm::vec3& degrees);
 glm::vec3 QuatToEuler(const glm::quat& q);  // each angle in [0, 360)
@@ -20,6 +22,8 @@ public:
     Transform& operator=(const Transform&) = delete;
 
     GameObject& gameObject() const { return owner_; }
+    // A transform lives exactly as long as its object, so Ref<Transform> works.
+    std::weak_ptr<LifeToken> lifeToken() const;
 
     // Local pose.
     glm::vec3 localPosition{0.0f};

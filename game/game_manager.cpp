@@ -1,0 +1,300 @@
+#include "game/game_manager.h"
+
+#include "driving/player_controller.h"
+#include "game/save_manager.h"
+#include "game/ui.h"
+#include "game/world.h"
+#include "game/zone_manager.h"
+#include "opponents/enemy_controller.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/sdk/analytics_sdk.h"
+#include "platform/sdk/social_sdk.h"
+#include "platform/storage/preference_store.h"
+
+#include <algorithm>
+
+namespace gf {
+
+// ---- start-up
+
+void GameManager::Awake() {
+    Instance = this;
+    Initialization();
+}
+
+void GameManager::Initialization() {
+    engine().System<AnalyticsSdk>().Initialize();
+    SocialInit();
+    zoneManager.Reset(GetComponent<ZoneManager>());
+    ui.Reset(GetComponent<UI>());
+    systemRandom = SystemRandom(engine().ClockSeed());
+    MatchPlaying = false;
+}
+
+void GameManager::SocialInit() {
+    auto& social = engine().System<SocialSdk>();
+    if (social.IsInitialized()) {
+        social.ActivateApp();
+        return;
+    }
+    // The SDK outlives this component: its callbacks hold a reference that empties on destroy.
+    Ref<GameManager> self(this);
+    social.Init([self] { if (self) self->InitCallback(); },
+                [self](bool shown) { if (self) self->OnHideGame(shown); });
+}
+
+void GameManager::InitCallback() {
+    auto& social = engine().System<SocialSdk>();
+    if (social.IsInitialized())
+        social.ActivateApp();
+    else
+        Log::Error("social: initialising the SDK failed");
+}
+
+void GameManager::OnHideGame(bool isGameShown) { engine().time().timeScale = isGameShown ? 1.0f : 0.0f; }
+
+void GameManager::Start() {
+    ReportMissingCollaborators();
+    LoadData();
+    engine().time().targetFrameRate = 30;
+    engine().time().vSyncCount = 0;
+    if (zoneManager) zoneManager->FirstLoadProgress();
+    if (ui) ui->UpdateLevel();
+}
+
+void GameManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::ReportMissingCollaborators() const {
+    std::string missing;
+    auto note = [&missing](bool present, const char* name) {
+        if (!present) missing += missing.empty() ? name : std::string(", ") + name;
+    };
+    note(static_cast<bool>(playerController), "PlayerController");
+    note(static_cast<bool>(zoneManager), "ZoneManager");
+    note(static_cast<bool>(ui), "UI");
+    note(World::Instance != nullptr, "World");
+    note(EnemyController::Instance != nullptr, "EnemyController");
+    if (!missing.empty()) Log::Info("game manager: the scene has no " + missing + "; their steps are skipped");
+}
+
+void GameManager::LoadData() {
+    saveData = SaveManager::LoadGameData();
+    CheckLoadNewCar();
+    // A car number from another build or a damaged record must not index past the car templates.
+    if (saveData.car < 0 || saveData.car >= CarCount()) {
+        Log::Warn("the saved car " + std::to_string(saveData.car) + " is not one of the " + std::to_string(CarCount()) +
+                  " cars; loading car 0");
+        saveData.car = 0;
+    }
+    if (playerController) {
+        playerController->LoadCar(saveData.car);
+        playerController->_Reset(false);
+    }
+    if (ui) ui->LoadInputData(saveData.playerName.value_or(""));
+    Coin = saveData.coin;
+    if (ui) ui->UpdateCoin();
+    if (saveData.level == 1) firstTraining = secondTraining = true;
+}
+
+int GameManager::CarCount() const {
+    if (playerController && !playerController->prefabCars.empty())
+        return static_cast<int>(playerController->prefabCars.size());
+    return kCarCount;
+}
+
+// ---- the match
+
+void GameManager::StartGame() {
+    MatchPlaying = true;
+    isWin = isLose = false;
+    const bool bonus = zoneManager && zoneManager->BonusLvl();
+    if (bonus || saveData.level <= 1) {
+        if (playerController) playerController->_Start(false);
+    } else {
+        if (playerController) playerController->_Start(randomPositions[0], false);
+        if (EnemyController::Instance) EnemyController::Instance->StartCar();
+    }
+    PlusGamesPlayed();
+}
+
+void GameManager::PlayerWin() {
+    if (!MatchPlaying) return;
+    MatchPlaying = false;
+    isWin = true;
+    if (ui) ui->StartRoutine(ui->WinDelay());
+    if (zoneManager) zoneManager->CalculateAndSaveNextZones();
+}
+
+void GameManager::Lose() {
+    if (isWin || isLose) return;
+    if (zoneManager && zoneManager->BonusLvl()) {
+        // The bonus level ends: no lose panel, the continue button instead.
+        if (ui) ShowPanel(ui->continueFromBonusButton, true);
+        zoneManager->ResetBonus();
+        if (playerController && playerController->manController) playerController->manController->StopFixStackRigidbody();
+        return;
+    }
+    if (bowlingSecondThrow) {
+        BowlingSecondTry();
+        return;
+    }
+    MatchPlaying = false;
+    if (ui) ui->ShowLose(true);
+    isLose = true;
+}
+
+void GameManager::EnemyWin(int numberEnemy) {
+    bowlingSecondThrow = false;  // an opponent's win leaves no second throw
+    Lose();
+    if (ui) ui->ShowEnemyWon(numberEnemy);
+}
+
+void GameManager::BowlingSecondTry() {
+    bowlingSecondThrow = false;
+    if (!playerController) return;
+    playerController->_Reset(true);
+    playerController->_Start(randomPositions[0], true);
+}
+
+void GameManager::Retry() {
+    if (playerController) playerController->_Reset(false);
+    if (zoneManager) zoneManager->ReloadZoneAsync();
+}
+
+void GameManager::NextLevel() {
+    if (playerController) playerController->_Reset(false);
+    if (zoneManager) zoneManager->NextZoneAsync();
+    if (!ui) return;
+    if (zoneManager && zoneManager->BonusLvl())
+        ui->UpdateBonus();
+    else
+        ui->UpdateLevel();
+}
+
+void GameManager::SetGameMode(GameMode mode) {
+    gameMode = mode;
+    bowlingSecondThrow = mode == GameMode::Bowling;
+    if (World::Instance) World::Instance->CheckSwimmingPool(mode, false);
+}
+
+// ---- tutorial panels
+
+void GameManager::ShowPanel(const Ref<GameObject>& panel, bool shown) {
+    if (panel) panel->SetActive(shown);
+}
+
+void GameManager::ShowFirstTraining(bool value) {
+    if (value) {
+        engine().time().timeScale = 0.0f;
+        if (ui) ShowPanel(ui->trainingPanel1, true);
+        return;
+    }
+    engine().time().timeScale = 1.0f;
+    // The shift the panel teaches is made for the player.
+    if (playerController && playerController->carController) playerController->carController->NextGear();
+    if (ui) ShowPanel(ui->trainingPanel1, false);
+    firstTraining = false;
+}
+
+void GameManager::ShowSecondTraining(bool value) {
+    if (value) {
+        StartRoutine(SecondTrainingDelay());
+        return;
+    }
+    engine().time().timeScale = 1.0f;
+    if (ui) ShowPanel(ui->trainingPanel2, false);
+    secondTraining = false;
+}
+
+Routine GameManager::SecondTrainingDelay() {
+    co_await WaitSeconds(0.5f);
+    engine().time().timeScale = 0.0f;
+    if (ui) ShowPanel(ui->trainingPanel2, true);
+}
+
+// ---- coins
+
+void GameManager::PlusCoin(int value) {
+    Coin += value;
+    if (ui) ui->UpdateCoin();
+    SaveCoin();
+    auto& prefs = engine().System<PreferenceStore>().prefs();
+    prefs.SetInt("TotalCoinsCollected", prefs.GetInt("TotalCoinsCollected", 0) + value);
+}
+
+bool GameManager::MinusCoin(int value) {
+    if (Coin < value) return false;
+    Coin -= value;
+    if (ui) ui->UpdateCoin();
+    SaveCoin();
+    return true;
+}
+
+// ---- save hooks
+
+void GameManager::Save() { SaveManager::SaveGameData(saveData); }
+
+void GameManager::SaveData(int car) {
+    saveData.car = car;
+    Save();
+}
+
+void GameManager::SaveData(const std::string& name) {
+    saveData.playerName = name;
+    Save();
+}
+
+void GameManager::SaveData(int level, GameMode mode) {
+    saveData.level = level;
+    saveData.gameMode = mode;
+    Save();
+}
+
+void GameManager::SaveData(int gameModeIndex, int lvlprogress, bool isPassed) {
+    if (!IsGameMode(gameModeIndex)) {
+        Log::Error("game manager: no sport " + std::to_string(gameModeIndex) + " to store progress for");
+        return;
+    }
+    saveData.curLvlProgress = lvlprogress;
+    (*saveData.progress)[static_cast<size_t>(gameModeIndex)] = isPassed;
+    Save();
+}
+
+void GameManager::SaveOpenCar(int number) {
+    if (number < 0 || number >= static_cast<int>(saveData.unlockCars->size())) {
+        Log::Error("game manager: no car " + std::to_string(number) + " to unlock");
+        return;
+    }
+    (*saveData.unlockCars)[static_cast<size_t>(number)] = true;
+    Save();
+}
+
+void GameManager::SaveCoin() {
+    saveData.coin = Coin;
+    Save();
+}
+
+void GameManager::PlusGamesPlayed() {
+    saveData.gamesPlayed += 1;
+    Save();
+}
+
+void GameManager::CheckLoadNewCar() {
+    const size_t count = static_cast<size_t>(CarCount());
+    const FlagList& saved = *saveData.unlockCars;
+    if (saved.size() == count) return;
+    // A new list: copies of the record handed out earlier keep the old one.
+    auto fitted = std::make_shared<FlagList>(count, false);
+    std::copy_n(saved.begin(), std::min(saved.size(), count), fitted->begin());
+    if (saved.size() > count)
+        Log::Warn("the save lists " + std::to_string(saved.size()) + " cars, the game has " + std::to_string(count) +
+                  "; the extra flags are dropped");
+    saveData.unlockCars = fitted;
+    Save();
+}
+
+} // namespace gf
