@@ -2,7 +2,6 @@
 
 #include "game/game_manager.h"
 #include "game/map_progress.h"
-#include "opponents/enemy_controller.h"
 #include "platform/core/engine.h"
 #include "rewards/chest.h"
 #include "rewards/end_exp_chest.h"
@@ -107,7 +106,7 @@ void UI::ShowEnemyWon(int numberEnemy) {
     enemyNameWon->gameObject().SetActive(true);
     std::string name = "Opponent";
     Sprite flag;
-    if (EnemyController::Instance) EnemyController::Instance->WinnerLabel(numberEnemy, name, flag);
+    if (enemyLabel) enemyLabel(numberEnemy, name, flag);
     enemyNameWon->SetText(name + " WON");
     if (enemyImageCountry) enemyImageCountry->sprite = flag;
 }

@@ -4,7 +4,6 @@
 #include "game/game_manager.h"
 #include "game/map_progress.h"
 #include "game/world.h"
-#include "opponents/enemy_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -22,10 +21,6 @@ GameMode NextSport(GameMode mode) {
 bool SportFinished(const SaveData& save, GameMode mode) {
     const auto index = static_cast<size_t>(mode);
     return save.progress && index < save.progress->size() && (*save.progress)[index];
-}
-
-void CreateNewEnemy() {
-    if (EnemyController::Instance) EnemyController::Instance->CreateNewEnemy();
 }
 
 } // namespace
@@ -139,7 +134,7 @@ Routine ZoneManager::LoadZone(GameMode gameMode, int cashLevel) {
         Log::Error("Не может быть меньше 1");
     }
     GameManager::Instance->SetGameMode(gameMode);
-    CreateNewEnemy();
+    if (createNewEnemy) createNewEnemy();
     co_await NextFrame();
     ShowLoading(false);
     --loading_;
@@ -159,7 +154,7 @@ Routine ZoneManager::LoadBonus() {
     } else {
         Log::Error("no bonus level to place");
     }
-    CreateNewEnemy();
+    if (createNewEnemy) createNewEnemy();
     if (World::Instance) World::Instance->CheckSwimmingPool(curGameMode, true);
     ShowLoading(false);
     --loading_;
