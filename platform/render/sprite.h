@@ -1,7 +1,8 @@
 #pragma once
 // Sprites: pictures in one atlas, drawn procedurally when the registry is first used, looked up by name.
 //
-// Built-in names (all white-on-transparent unless said, so an Image's colour tints them):
+// Built-in names. Shapes are white on transparent, so an Image's colour tints them; icons are drawn
+// in their own colours (tint them white):
 //   "white"            plain square
 //   "panel"            rounded rectangle, 9-sliced (border 48 px)
 //   "panel_small"      rounded rectangle with a smaller radius, 9-sliced (border 24 px)
@@ -13,8 +14,9 @@
 //   "gauge_dial"       quarter-circle dial face with tick marks (see below)
 //   "gauge_band"       quarter annulus, the band images of a dial (used with Radial90 fills)
 //   "needle"           tapered needle pointing up (+y), pivot at its foot: set the RectTransform pivot to (0.5, 0.08)
-//   "coin", "chest", "chest_open", "star", "lock", "arrow_left", "arrow_right", "check", "cross",
-//   "car", "trophy", "gear", "play", "retry", "map", "cart", "gift", "glow_rays", "tap_hand", "flag_pole"
+//   shapes: "arrow_left", "arrow_right", "arrow_up", "check", "cross", "play", "retry", "gear", "car",
+//           "glow_rays", "tap_hand", "star_white", "shadow" (a soft dark blob)
+//   icons:  "coin", "chest", "chest_open", "star", "lock", "trophy", "gift", "map", "cart"
 //
 // Quarter-circle sprites ("gauge_dial", "gauge_band") have their centre at the bottom-left corner of the
 // sprite: the arc runs from straight up to straight right. A needle at rotation 0 points up; rotating it by

@@ -1,0 +1,446 @@
+#include "platform/render/sprite.h"
+
+#include "platform/core/log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <glm/glm.hpp>
+
+namespace gf {
+
+namespace {
+
+const std::string kEmptyName;
+constexpr float kPi = 3.14159265358979f;
+
+// Signed distances in pixels; negative inside.
+float SdCircle(glm::vec2 p, glm::vec2 c, float r) { return glm::length(p - c) - r; }
+float SdRoundBox(glm::vec2 p, glm::vec2 c, glm::vec2 half, float r) {
+    const glm::vec2 q = glm::abs(p - c) - half + glm::vec2(r);
+    return glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+float SdSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b, float r) {
+    const glm::vec2 pa = p - a, ba = b - a;
+    const float h = glm::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
+    return glm::length(pa - ba * h) - r;
+}
+float Cross2(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+// Convex or concave polygon: distance to the outline, negative inside (even-odd).
+float SdPolygon(glm::vec2 p, const std::vector<glm::vec2>& v) {
+    float d = glm::dot(p - v[0], p - v[0]);
+    float s = 1.0f;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+        const glm::vec2 e = v[j] - v[i], w = p - v[i];
+        const glm::vec2 b = w - e * glm::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
+        d = std::min(d, glm::dot(b, b));
+        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = Cross2(e, w) > 0.0f;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+    }
+    return s * std::sqrt(d);
+}
+std::vector<glm::vec2> StarPoints(glm::vec2 c, float r, float inner, int n, float turn = 0.0f) {
+    std::vector<glm::vec2> v;
+    for (int i = 0; i < 2 * n; ++i) {
+        const float a = turn - kPi / 2 + static_cast<float>(i) * kPi / static_cast<float>(n);
+        const float rr = (i % 2 == 0) ? r : r * inner;
+        v.push_back(c + rr * glm::vec2(std::cos(a), std::sin(a)));
+    }
+    return v;
+}
+
+// A small painter over one sprite's pixels (top row first, y down).
+class Painter {
+public:
+    Painter(std::vector<uint8_t>& atlas, const SpriteInfo& info, glm::ivec2 origin)
+        : atlas_(atlas), w_(info.pixelSize.x), h_(info.pixelSize.y), origin_(origin) {}
+    int w() const { return w_; }
+    int h() const { return h_; }
+    glm::vec2 size() const { return {float(w_), float(h_)}; }
+    // Paints `color` over whatever is there where sdf < 0, antialiased over a pixel (or `soft` pixels).
+    void Fill(const std::function<float(glm::vec2)>& sdf, Color color, float soft = 1.0f) {
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                const float d = sdf({x + 0.5f, y + 0.5f});
+                const float cov = glm::clamp(0.5f - d / soft, 0.0f, 1.0f);
+                if (cov > 0.0f) Blend(x, y, color, cov);
+            }
+    }
+    void Rect(glm::vec2 min, glm::vec2 max, Color c) {
+        for (int y = std::max(0, int(min.y)); y < std::min(h_, int(std::ceil(max.y))); ++y)
+            for (int x = std::max(0, int(min.x)); x < std::min(w_, int(std::ceil(max.x))); ++x) {
+                const float cx = glm::clamp(std::min(max.x, x + 1.0f) - std::max(min.x, float(x)), 0.0f, 1.0f);
+                const float cy = glm::clamp(std::min(max.y, y + 1.0f) - std::max(min.y, float(y)), 0.0f, 1.0f);
+                Blend(x, y, c, cx * cy);
+            }
+    }
+    // Multiplies the alpha everywhere by a mask (keeps shapes inside a rounded outline).
+    void Mask(const std::function<float(glm::vec2)>& sdf) {
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                const float cov = glm::clamp(0.5f - sdf({x + 0.5f, y + 0.5f}), 0.0f, 1.0f);
+                uint8_t* px = Px(x, y);
+                px[3] = static_cast<uint8_t>(std::lround(px[3] * cov));
+            }
+    }
+
+private:
+    uint8_t* Px(int x, int y) {
+        return &atlas_[(static_cast<size_t>(origin_.y + y) * Sprites::kAtlasSize + static_cast<size_t>(origin_.x + x)) * 4];
+    }
+    void Blend(int x, int y, Color c, float cov) {
+        uint8_t* px = Px(x, y);
+        const float sa = c.a * cov;
+        const float da = px[3] / 255.0f;
+        const float oa = sa + da * (1.0f - sa);
+        for (int i = 0; i < 3; ++i) {
+            const float dc = px[i] / 255.0f;
+            const float oc = oa > 0.0f ? (c[i] * sa + dc * da * (1.0f - sa)) / oa : 0.0f;
+            px[i] = static_cast<uint8_t>(std::lround(glm::clamp(oc, 0.0f, 1.0f) * 255.0f));
+        }
+        px[3] = static_cast<uint8_t>(std::lround(glm::clamp(oa, 0.0f, 1.0f) * 255.0f));
+    }
+    std::vector<uint8_t>& atlas_;
+    int w_, h_;
+    glm::ivec2 origin_;
+};
+
+const Color kWhite = Colors::White;
+const Color kGold = Rgb(0xFFC93C), kGoldDark = Rgb(0xE09B12), kGoldLight = Rgb(0xFFE58A);
+const Color kWood = Rgb(0xB86B2E), kWoodDark = Rgb(0x7A4216);
+const Color kSteel = Rgb(0x9AA6B8), kSteelDark = Rgb(0x5F6B7E);
+const Color kInk = Rgb(0x2E3148);
+
+}  // namespace
+
+const std::string& Sprite::name() const { return info_ ? info_->name : kEmptyName; }
+
+Sprites::Sprites(Engine&) : atlas_(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0) { DrawBuiltIns(); }
+Sprites::~Sprites() = default;
+
+SpriteInfo* Sprites::Allocate(const std::string& name, int w, int h) {
+    constexpr int kGap = 2;  // keeps linear filtering from bleeding between sprites
+    if (auto it = byName_.find(name); it != byName_.end() && it->second->pixelSize == glm::ivec2(w, h)) {
+        // Same size: redraw in place.
+        SpriteInfo* info = it->second;
+        const glm::ivec2 o(int(info->uv.x * kAtlasSize + 0.5f), int(info->uv.y * kAtlasSize + 0.5f));
+        for (int y = 0; y < h; ++y)
+            std::fill_n(&atlas_[(static_cast<size_t>(o.y + y) * kAtlasSize + o.x) * 4], static_cast<size_t>(w) * 4, 0);
+        return info;
+    }
+    if (cursor_.x + w + kGap > kAtlasSize) {
+        cursor_ = {0, cursor_.y + rowHeight_ + kGap};
+        rowHeight_ = 0;
+    }
+    if (cursor_.y + h + kGap > kAtlasSize || w > kAtlasSize) {
+        Log::Error("sprite atlas full; cannot add " + name);
+        return nullptr;
+    }
+    infos_.push_back({});
+    SpriteInfo* info = &infos_.back();
+    info->name = name;
+    info->pixelSize = {w, h};
+    const float s = 1.0f / kAtlasSize;
+    info->uv = {cursor_.x * s, cursor_.y * s, (cursor_.x + w) * s, (cursor_.y + h) * s};
+    cursor_.x += w + kGap;
+    rowHeight_ = std::max(rowHeight_, h);
+    byName_[name] = info;
+    return info;
+}
+
+Sprite Sprites::Get(const std::string& name) {
+    auto it = byName_.find(name);
+    if (it == byName_.end()) {
+        Log::Warn("no sprite named \"" + name + "\"");
+        return Sprite();
+    }
+    return Sprite(it->second);
+}
+
+bool Sprites::Has(const std::string& name) const { return byName_.count(name) != 0; }
+
+std::vector<std::string> Sprites::Names() const {
+    std::vector<std::string> out;
+    for (auto& i : infos_) out.push_back(i.name);
+    return out;
+}
+
+Sprite Sprites::DefineImage(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba,
+                            glm::vec4 border) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
+        Log::Warn("sprite " + name + ": pixel data does not match its size");
+        return Sprite();
+    }
+    SpriteInfo* info = Allocate(name, width, height);
+    if (!info) return Sprite();
+    info->border = border;
+    const glm::ivec2 o(int(info->uv.x * kAtlasSize + 0.5f), int(info->uv.y * kAtlasSize + 0.5f));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&rgba[static_cast<size_t>(y) * width * 4], static_cast<size_t>(width) * 4,
+                    &atlas_[(static_cast<size_t>(o.y + y) * kAtlasSize + o.x) * 4]);
+    ++version_;
+    return Sprite(info);
+}
+
+Sprite Sprites::DefineFlag(const std::string& name, const FlagDesc& flag) {
+    constexpr int W = 96, H = 64;
+    SpriteInfo* info = Allocate(name, W, H);
+    if (!info) return Sprite();
+    const glm::ivec2 o(int(info->uv.x * kAtlasSize + 0.5f), int(info->uv.y * kAtlasSize + 0.5f));
+    Painter p(atlas_, *info, o);
+    std::vector<Color> stripes = flag.stripes;
+    if (stripes.empty()) {
+        Log::Warn("flag " + name + " has no stripes; drawn white");
+        stripes.push_back(kWhite);
+    }
+    std::vector<float> weights = flag.stripeWeights;
+    if (weights.size() != stripes.size()) weights.assign(stripes.size(), 1.0f);
+    float total = 0.0f;
+    for (float wgt : weights) total += std::max(wgt, 0.0f);
+    if (total <= 0.0f) { weights.assign(stripes.size(), 1.0f); total = float(stripes.size()); }
+    const bool horizontal = flag.direction == FlagDesc::Stripes::Horizontal;
+    float at = 0.0f;
+    for (size_t i = 0; i < stripes.size(); ++i) {
+        const float len = (horizontal ? H : W) * std::max(weights[i], 0.0f) / total;
+        if (horizontal) p.Rect({0, at}, {float(W), at + len}, stripes[i]);
+        else p.Rect({at, 0}, {at + len, float(H)}, stripes[i]);
+        at += len;
+    }
+    if (flag.canton) p.Rect({0, 0}, {W * flag.cantonSize.x, H * flag.cantonSize.y}, flag.cantonColor);
+    for (const auto& e : flag.emblems) {
+        const glm::vec2 c(e.center.x * W, e.center.y * H);
+        const float s = e.size * H;
+        using K = FlagDesc::Emblem::Kind;
+        switch (e.kind) {
+        case K::Circle: p.Fill([&](glm::vec2 q) { return SdCircle(q, c, s * 0.5f); }, e.color); break;
+        case K::Ring:
+            p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, c, s * 0.42f)) - s * 0.08f; }, e.color);
+            break;
+        case K::Cross:
+            p.Rect({0, c.y - s / 2}, {float(W), c.y + s / 2}, e.color);
+            p.Rect({c.x - s / 2, 0}, {c.x + s / 2, float(H)}, e.color);
+            break;
+        case K::NordicCross:
+            p.Rect({0, c.y - s / 2}, {float(W), c.y + s / 2}, e.color);
+            p.Rect({c.x - s / 2, 0}, {c.x + s / 2, float(H)}, e.color);
+            break;
+        case K::Saltire:
+            p.Fill([&](glm::vec2 q) {
+                return std::min(SdSegment(q, {0, 0}, {float(W), float(H)}, s / 2), SdSegment(q, {0, float(H)}, {float(W), 0}, s / 2));
+            }, e.color);
+            break;
+        case K::Star: {
+            const auto pts = StarPoints(c, s * 0.5f, 0.4f, 5);
+            p.Fill([&](glm::vec2 q) { return SdPolygon(q, pts); }, e.color);
+            break;
+        }
+        case K::Triangle: {
+            // A hoist triangle: from the left edge to the centre point.
+            const std::vector<glm::vec2> pts{{0, 0}, {c.x, c.y}, {0, float(H)}};
+            p.Fill([&](glm::vec2 q) { return SdPolygon(q, pts); }, e.color);
+            break;
+        }
+        case K::Crescent:
+            p.Fill([&](glm::vec2 q) {
+                return std::max(SdCircle(q, c, s * 0.5f), -SdCircle(q, c + glm::vec2(s * 0.18f, 0), s * 0.42f));
+            }, e.color);
+            break;
+        case K::Diamond: {
+            const std::vector<glm::vec2> pts{{c.x, c.y - s / 2}, {c.x + s * 0.75f, c.y}, {c.x, c.y + s / 2}, {c.x - s * 0.75f, c.y}};
+            p.Fill([&](glm::vec2 q) { return SdPolygon(q, pts); }, e.color);
+            break;
+        }
+        case K::Square: p.Rect(c - glm::vec2(s / 2), c + glm::vec2(s / 2), e.color); break;
+        }
+    }
+    // Softly rounded corners, like a sticker.
+    p.Mask([&](glm::vec2 q) { return SdRoundBox(q, {W / 2.0f, H / 2.0f}, {W / 2.0f, H / 2.0f}, 6.0f); });
+    ++version_;
+    return Sprite(info);
+}
+
+void Sprites::DrawBuiltIns() {
+    auto make = [&](const std::string& name, int w, int h, const std::function<void(Painter&)>& draw,
+                    glm::vec4 border = glm::vec4(0.0f)) {
+        SpriteInfo* info = Allocate(name, w, h);
+        if (!info) return;
+        info->border = border;
+        Painter p(atlas_, *info, {int(info->uv.x * kAtlasSize + 0.5f), int(info->uv.y * kAtlasSize + 0.5f)});
+        draw(p);
+    };
+    auto whole = [](Painter& p) { return glm::vec2(p.w() / 2.0f, p.h() / 2.0f); };
+
+    make("white", 8, 8, [](Painter& p) { p.Rect({0, 0}, p.size(), kWhite); });
+    make("panel", 128, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdRoundBox(q, whole(p), whole(p), 46); }, kWhite); }, glm::vec4(48));
+    make("panel_small", 64, 64, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdRoundBox(q, whole(p), whole(p), 22); }, kWhite); }, glm::vec4(24));
+    make("panel_outline", 128, 128, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) { return std::abs(SdRoundBox(q, whole(p), whole(p) - 5.0f, 41)) - 5.0f; }, kWhite);
+    }, glm::vec4(48));
+    make("pill", 128, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdRoundBox(q, whole(p), whole(p), 63.5f); }, kWhite); }, glm::vec4(63));
+    make("circle", 128, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdCircle(q, whole(p), 63.5f); }, kWhite); });
+    make("ring", 128, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, whole(p), 56)) - 8; }, kWhite); });
+    make("soft_circle", 64, 64, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, whole(p), 14); }, kWhite, 18.0f);
+    });
+    make("shadow", 64, 64, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdCircle(q, whole(p), 12); }, Colors::Black, 20.0f); });
+
+    // Quarter dial centred on the bottom-left corner.
+    make("gauge_dial", 256, 256, [&](Painter& p) {
+        const glm::vec2 c(0, 256);
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 254); }, Rgb(0x2E3148));
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 240); }, Rgb(0x3D4160));
+        for (int i = 0; i <= 9; ++i) {
+            const float a = float(i) / 9.0f * kPi / 2;
+            const glm::vec2 dir(std::sin(a), -std::cos(a));
+            const float inner = i % 3 == 0 ? 196.0f : 212.0f;
+            p.Fill([&](glm::vec2 q) { return SdSegment(q, c + dir * inner, c + dir * 232.0f, i % 3 == 0 ? 4.0f : 2.5f); }, kWhite);
+        }
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 28); }, Rgb(0x24263A));
+    });
+    make("gauge_band", 256, 256, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, {0, 256}, 216)) - 22; }, kWhite);
+    });
+    make("needle", 32, 200, [&](Painter& p) {
+        const std::vector<glm::vec2> pts{{16, 4}, {25, 184}, {7, 184}};
+        p.Fill([&](glm::vec2 q) { return SdPolygon(q, pts) - 1.5f; }, kWhite);
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, {16, 184}, 12); }, kWhite);
+    });
+
+    make("arrow_right", 96, 96, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) { return std::min(SdSegment(q, {34, 18}, {64, 48}, 9), SdSegment(q, {64, 48}, {34, 78}, 9)); }, kWhite);
+    });
+    make("arrow_left", 96, 96, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) { return std::min(SdSegment(q, {62, 18}, {32, 48}, 9), SdSegment(q, {32, 48}, {62, 78}, 9)); }, kWhite);
+    });
+    make("arrow_up", 96, 96, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) { return std::min(SdSegment(q, {18, 62}, {48, 32}, 9), SdSegment(q, {48, 32}, {78, 62}, 9)); }, kWhite);
+    });
+    make("check", 96, 96, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) { return std::min(SdSegment(q, {20, 50}, {40, 70}, 9), SdSegment(q, {40, 70}, {76, 28}, 9)); }, kWhite);
+    });
+    make("cross", 96, 96, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) { return std::min(SdSegment(q, {24, 24}, {72, 72}, 9), SdSegment(q, {72, 24}, {24, 72}, 9)); }, kWhite);
+    });
+    make("play", 96, 96, [&](Painter& p) {
+        const std::vector<glm::vec2> pts{{30, 18}, {78, 48}, {30, 78}};
+        p.Fill([&](glm::vec2 q) { return SdPolygon(q, pts) - 4; }, kWhite);
+    });
+    make("retry", 96, 96, [&](Painter& p) {
+        const glm::vec2 c(48, 50);
+        p.Fill([&](glm::vec2 q) {
+            const float ring = std::abs(SdCircle(q, c, 28)) - 8;
+            const float gap = SdRoundBox(q, {62, 24}, {16, 16}, 0);
+            return std::max(ring, -gap);
+        }, kWhite);
+        const std::vector<glm::vec2> head{{56, 4}, {80, 24}, {54, 40}};
+        p.Fill([&](glm::vec2 q) { return SdPolygon(q, head); }, kWhite);
+    });
+    make("gear", 96, 96, [&](Painter& p) {
+        const glm::vec2 c(48, 48);
+        p.Fill([&](glm::vec2 q) {
+            const glm::vec2 d = q - c;
+            const float a = std::atan2(d.y, d.x);
+            const float teeth = 30.0f + 8.0f * glm::clamp(std::cos(a * 8.0f) * 2.0f, -1.0f, 1.0f);
+            return std::max(glm::length(d) - teeth, -(glm::length(d) - 12.0f));
+        }, kWhite);
+    });
+    make("car", 160, 96, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) {
+            const float body = SdRoundBox(q, {80, 56}, {72, 18}, 12);
+            const float roof = SdRoundBox(q, {76, 32}, {38, 18}, 14);
+            return std::min(body, roof);
+        }, kWhite);
+        p.Fill([&](glm::vec2 q) { return std::min(SdCircle(q, {38, 76}, 16), SdCircle(q, {122, 76}, 16)); }, Colors::Clear);
+        for (float x : {38.0f, 122.0f}) {
+            p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, {x, 76}, 14)) - 4; }, kWhite);
+        }
+    });
+    make("glow_rays", 256, 256, [&](Painter& p) {
+        const glm::vec2 c(128, 128);
+        p.Fill([&](glm::vec2 q) {
+            const glm::vec2 d = q - c;
+            const float a = std::atan2(d.y, d.x);
+            const float ray = (std::cos(a * 12.0f) - 0.3f) * -glm::length(d) * 0.2f;
+            return std::max(ray, glm::length(d) - 126.0f);
+        }, Color(1, 1, 1, 0.55f), 6.0f);
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 20); }, Color(1, 1, 1, 0.8f), 40.0f);
+    });
+    make("tap_hand", 96, 128, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) {
+            const float finger = SdSegment(q, {40, 22}, {40, 70}, 11);
+            const float palm = SdRoundBox(q, {54, 92}, {30, 28}, 18);
+            return std::min(finger, palm);
+        }, kWhite);
+    });
+    const auto starPts = StarPoints({64, 68}, 60, 0.45f, 5);
+    make("star_white", 128, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdPolygon(q, starPts) - 3; }, kWhite); });
+
+    // Icons in colour.
+    make("coin", 128, 128, [&](Painter& p) {
+        const glm::vec2 c = whole(p);
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 62); }, kGoldDark);
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, c - glm::vec2(0, 4), 56); }, kGold);
+        p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, c - glm::vec2(0, 4), 40)) - 4; }, kGoldDark);
+        const auto pts = StarPoints(c - glm::vec2(0, 4), 26, 0.45f, 5);
+        p.Fill([&](glm::vec2 q) { return SdPolygon(q, pts); }, kGoldLight);
+    });
+    make("star", 128, 128, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) { return SdPolygon(q, starPts) - 3; }, kGoldDark);
+        const auto inner = StarPoints({64, 66}, 50, 0.45f, 5);
+        p.Fill([&](glm::vec2 q) { return SdPolygon(q, inner); }, kGold);
+    });
+    auto chest = [&](Painter& p, bool open) {
+        p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 86}, {54, 34}, 10); }, kWoodDark);
+        p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 86}, {48, 28}, 6); }, kWood);
+        if (open) {
+            p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 54}, {46, 6}, 3); }, kGoldLight);
+            p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 26}, {56, 18}, 12); }, kWoodDark);
+        } else {
+            p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 48}, {56, 22}, 14); }, kWoodDark);
+            p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 48}, {50, 16}, 10); }, kWood);
+        }
+        p.Rect({58, open ? 60.0f : 26.0f}, {70, 120}, kGold);
+        p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, open ? 72.0f : 68.0f}, {12, 14}, 4); }, kGold);
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, {64, open ? 72.0f : 68.0f}, 4); }, kWoodDark);
+    };
+    make("chest", 128, 128, [&](Painter& p) { chest(p, false); });
+    make("chest_open", 128, 128, [&](Painter& p) { chest(p, true); });
+    make("lock", 128, 128, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) { return std::max(std::abs(SdCircle(q, {64, 52}, 28)) - 9, q.y - 60); }, kSteelDark);
+        p.Rect({27, 52}, {45, 70}, kSteelDark);
+        p.Rect({83, 52}, {101, 70}, kSteelDark);
+        p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 88}, {46, 34}, 10); }, kSteel);
+        p.Fill([&](glm::vec2 q) { return std::min(SdCircle(q, {64, 82}, 9), SdSegment(q, {64, 82}, {64, 102}, 4)); }, kInk);
+    });
+    make("trophy", 128, 128, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, {30, 42}, 16)) - 5; }, kGoldDark);
+        p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, {98, 42}, 16)) - 5; }, kGoldDark);
+        p.Fill([&](glm::vec2 q) { return std::max(SdCircle(q, {64, 30}, 40), -(q.y - 30)); }, kGold);
+        p.Rect({24, 14}, {104, 30}, kGold);
+        p.Rect({56, 66}, {72, 96}, kGoldDark);
+        p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 106}, {32, 10}, 4); }, kGoldDark);
+    });
+    make("gift", 128, 128, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 82}, {48, 38}, 8); }, Rgb(0xE8445A));
+        p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 46}, {54, 12}, 6); }, Rgb(0xFF5E73));
+        p.Rect({56, 34}, {72, 120}, kGold);
+        p.Fill([&](glm::vec2 q) { return std::min(std::abs(SdCircle(q, {48, 24}, 12)) - 4, std::abs(SdCircle(q, {80, 24}, 12)) - 4); }, kGold);
+    });
+    make("map", 128, 128, [&](Painter& p) {
+        const std::vector<glm::vec2> pts{{12, 24}, {44, 12}, {84, 24}, {116, 12}, {116, 104}, {84, 116}, {44, 104}, {12, 116}};
+        p.Fill([&](glm::vec2 q) { return SdPolygon(q, pts); }, Rgb(0xF3E3B5));
+        p.Rect({42, 12}, {46, 106}, Rgb(0xC9B27A));
+        p.Rect({82, 22}, {86, 116}, Rgb(0xC9B27A));
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, {66, 56}, 12); }, Rgb(0xE8445A));
+    });
+    make("cart", 128, 128, [&](Painter& p) {
+        const std::vector<glm::vec2> basket{{28, 34}, {116, 34}, {100, 80}, {40, 80}};
+        p.Fill([&](glm::vec2 q) { return SdPolygon(q, basket); }, Rgb(0x4DA3FF));
+        p.Fill([&](glm::vec2 q) { return std::min(SdSegment(q, {8, 20}, {28, 24}, 5), SdSegment(q, {28, 24}, {44, 92}, 5)); }, kInk);
+        p.Fill([&](glm::vec2 q) { return std::min(SdCircle(q, {50, 106}, 10), SdCircle(q, {96, 106}, 10)); }, kInk);
+    });
+    make("flag_pole", 32, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdSegment(q, {16, 6}, {16, 122}, 4); }, kWhite); });
+    ++version_;
+}
+
+}  // namespace gf

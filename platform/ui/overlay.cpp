@@ -1,0 +1,127 @@
+#include "platform/ui/overlay.h"
+
+#include "platform/core/game_object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/rect_transform.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace gf {
+
+namespace {
+
+bool CatchesClicks(const GameObject& obj) {
+    for (const auto& c : obj.components()) {
+        if (!c->enabled() || c->destroyed()) continue;
+        if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->raycastTarget) return true;
+        if (dynamic_cast<const Button*>(c.get()) || dynamic_cast<const InputField*>(c.get())) return true;
+    }
+    return false;
+}
+
+// Depth first in drawing order; inactive subtrees are skipped.
+void Walk(Transform& t, const std::function<void(GameObject&)>& fn) {
+    GameObject& obj = t.gameObject();
+    if (!obj.activeSelf() || obj.destroyed()) return;
+    fn(obj);
+    for (Transform* child : t.children()) Walk(*child, fn);
+}
+
+}  // namespace
+
+std::vector<Canvas*> Overlay::Canvases() const {
+    std::vector<Canvas*> out;
+    std::function<void(Transform&)> find = [&](Transform& t) {
+        GameObject& obj = t.gameObject();
+        if (!obj.activeSelf() || obj.destroyed()) return;
+        if (auto* c = obj.GetComponent<Canvas>(); c && c->enabled()) {
+            out.push_back(c);
+            return;  // a canvas inside a canvas draws as part of it
+        }
+        for (Transform* child : t.children()) find(*child);
+    };
+    for (GameObject* root : engine_.scene().roots()) find(root->transform());
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+RectTransform* Overlay::Raycast(glm::vec2 pixels) const {
+    RectTransform* hit = nullptr;
+    for (Canvas* canvas : Canvases()) {
+        const glm::vec2 p = canvas->ScreenToCanvas(pixels);
+        Walk(canvas->transform(), [&](GameObject& obj) {
+            auto* rt = obj.GetComponent<RectTransform>();
+            if (!rt || obj.GetComponent<Canvas>() || !CatchesClicks(obj)) return;
+            if (rt->Contains(p)) hit = rt;  // later in drawing order is on top
+        });
+    }
+    return hit;
+}
+
+void Overlay::BeforeFrame() {
+    Pointer& pointer = engine_.pointer();
+    RectTransform* hit = (pointer.down() || pointer.up() || pointer.held()) ? Raycast(pointer.position()) : nullptr;
+    pointerOverUi_ = hit != nullptr;
+    Button* hitButton = hit ? hit->GetComponentInParent<Button>() : nullptr;
+    if (hitButton && !hitButton->isActiveAndEnabled()) hitButton = nullptr;
+
+    if (pointer.down()) {
+        InputField* field = hit ? hit->GetComponentInParent<InputField>() : nullptr;
+        if (field && (!field->interactable || !field->isActiveAndEnabled())) field = nullptr;
+        if (InputField* old = focused_.get(); old && old != field) old->EndEdit();
+        focused_.Reset(field);
+        if (field && !field->isFocused()) field->Focus();
+        if (Button* b = static_cast<Button*>(pressedButton_.get())) b->pressed_ = false;
+        pressedButton_.Reset(static_cast<Component*>(nullptr));
+        if (hitButton && hitButton->interactable) {
+            hitButton->pressed_ = true;
+            pressedButton_.Reset(static_cast<Component*>(hitButton));
+        }
+    }
+    if (pointer.up()) {
+        Button* pressed = static_cast<Button*>(pressedButton_.get());
+        pressedButton_.Reset(static_cast<Component*>(nullptr));
+        if (pressed) {
+            pressed->pressed_ = false;
+            if (pressed == hitButton && pressed->interactable && pressed->isActiveAndEnabled()) pressed->onClick.Invoke();
+        }
+    }
+    // A field that went away (hidden panel) has ended its edit in OnDisable.
+    if (InputField* f = focused_.get(); f && !f->isFocused()) focused_.Reset(static_cast<InputField*>(nullptr));
+}
+
+InputField* Overlay::focusedField() const {
+    InputField* f = focused_.get();
+    return f && f->isFocused() && f->isActiveAndEnabled() ? f : nullptr;
+}
+
+bool Overlay::wantsTextInput() const { return focusedField() != nullptr; }
+
+void Overlay::TextInput(const std::string& utf8) {
+    if (InputField* f = focusedField()) f->InsertText(utf8);
+}
+
+bool Overlay::KeyDown(Key key) {
+    InputField* f = focusedField();
+    if (!f) return false;
+    switch (key) {
+    case Key::Backspace: f->Backspace(); break;
+    case Key::Delete: f->Delete(); break;
+    case Key::Left: f->MoveCaret(-1); break;
+    case Key::Right: f->MoveCaret(1); break;
+    case Key::Home: f->CaretHome(); break;
+    case Key::End: f->CaretEnd(); break;
+    case Key::Enter:
+    case Key::Escape:
+        f->EndEdit();
+        focused_.Reset(static_cast<InputField*>(nullptr));
+        break;
+    }
+    return true;
+}
+
+}  // namespace gf
