@@ -18,6 +18,11 @@ GameMode NextSport(GameMode mode) {
     return static_cast<GameMode>((static_cast<int>(mode) + 1) % kGameModeCount);
 }
 
+const char* GameModeName(GameMode mode) {
+    static const char* names[] = {"Soccer", "BasketBall", "Bowling", "SwimmingPool", "Golf"};
+    return names[static_cast<int>(mode)];
+}
+
 bool SportFinished(const SaveData& save, GameMode mode) {
     const auto index = static_cast<size_t>(mode);
     return save.progress && index < save.progress->size() && (*save.progress)[index];
@@ -128,10 +133,13 @@ Routine ZoneManager::LoadZone(GameMode gameMode, int cashLevel) {
     }
     co_await NextFrame();
     const auto& list = levelPrefabs[static_cast<size_t>(gameMode)].level;
-    if (cashLevel >= 1 && cashLevel <= maxCashLvl && static_cast<size_t>(cashLevel) <= list.size()) {
-        lastZoneLoaded = &engine().scene().Instantiate(list[static_cast<size_t>(cashLevel - 1)]);
-    } else {
+    if (cashLevel < 1 || cashLevel > maxCashLvl) {
         Log::Error("Не может быть меньше 1");
+    } else if (static_cast<size_t>(cashLevel) > list.size()) {
+        Log::Error(std::string("zone manager: ") + GameModeName(gameMode) + " has no level " + std::to_string(cashLevel) +
+                   "; nothing placed");
+    } else {
+        lastZoneLoaded = &engine().scene().Instantiate(list[static_cast<size_t>(cashLevel - 1)]);
     }
     GameManager::Instance->SetGameMode(gameMode);
     if (createNewEnemy) createNewEnemy();
