@@ -53,6 +53,10 @@ void UI::OnClickContinueFromBonus() {
     engine().time().targetFrameRate = kMenuFrameRate;
 }
 
+void UI::OnClickFirstTraining() { GameManager::Instance->ShowFirstTraining(false); }
+
+void UI::OnClickSecondTraining() { GameManager::Instance->ShowSecondTraining(false); }
+
 void UI::InputFieldEnded() {
     if (!inputField) return;
     const std::string name = ValidPlayerName(inputField->text());

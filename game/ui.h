@@ -53,6 +53,9 @@ public:
     // After a bonus level: the steps of Continue, and the button goes away.
     void OnClickContinueFromBonus();
     void InputFieldEnded();
+    // The buttons of the two tutorial panels: the panel goes and the game runs on.
+    void OnClickFirstTraining();
+    void OnClickSecondTraining();
 
     void ShowMainMenu(bool value);
     virtual void ShowLose(bool value);
