@@ -1,0 +1,96 @@
+// The game binary with its save file: the game manager in the scene loads dat.sm from --data-dir,
+// fits and rewrites it, and keeps a damaged one aside.
+#include "game/save_manager.h"
+#include "platform/storage/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace gf {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+    int code;
+    std::string output;
+};
+
+GameRun Gearfling(const std::string& dataDir) {
+    const std::string cmd = std::string(GF_GEARFLING_BIN) + " --headless --seconds 1 --seed 3 --data-dir " + dataDir + " 2>&1";
+    GameRun r{-1, {}};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+    const int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct DataDir {
+    fs::path path = fs::temp_directory_path() / ("gf-headless-save-" + std::to_string(::getpid()));
+    DataDir() {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~DataDir() { fs::remove_all(path); }
+    std::string Save() const { return (path / "dat.sm").string(); }
+};
+
+TEST(HeadlessSave, FirstRunWritesNoSaveAndASavedRecordIsFittedAndRewritten) {
+    DataDir dir;
+    GameRun first = Gearfling(dir.path.string());
+    ASSERT_EQ(first.code, 0) << first.output;
+    EXPECT_NE(first.output.find("game manager"), std::string::npos) << first.output;
+    EXPECT_FALSE(fs::exists(dir.Save()));
+
+    // A record from a build with fewer cars: the list grows to the game's 35 and the file is written.
+    SaveData d;
+    d.level = 17;
+    d.coin = 250;
+    d.playerName = "Léa";
+    d.unlockCars = std::make_shared<FlagList>(30, false);
+    (*d.unlockCars)[0] = (*d.unlockCars)[29] = true;
+    ASSERT_TRUE(AtomicFile::Write(dir.Save(), SaveManager::Encode(d)));
+    GameRun second = Gearfling(dir.path.string());
+    ASSERT_EQ(second.code, 0) << second.output;
+    const auto bytes = AtomicFile::Read(dir.Save());
+    ASSERT_TRUE(bytes);
+    const auto back = SaveManager::Decode(*bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->level, 17);
+    EXPECT_EQ(back->coin, 250);
+    EXPECT_EQ(back->playerName, "Léa");
+    ASSERT_EQ(back->unlockCars->size(), 35u);
+    EXPECT_TRUE((*back->unlockCars)[29]);
+    EXPECT_FALSE((*back->unlockCars)[30]);
+}
+
+TEST(HeadlessSave, DamagedSaveIsMovedAsideWithOneLogLine) {
+    DataDir dir;
+    const std::string junk = "not a save at all";
+    ASSERT_TRUE(AtomicFile::Write(dir.Save(), junk));
+    GameRun r = Gearfling(dir.path.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    size_t lines = 0;
+    for (size_t at = r.output.find("dat.sm.damaged"); at != std::string::npos; at = r.output.find("dat.sm.damaged", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << r.output;
+    EXPECT_FALSE(fs::exists(dir.Save()));
+    EXPECT_EQ(AtomicFile::Read((dir.path / "dat.sm.damaged").string()), std::vector<uint8_t>(junk.begin(), junk.end()));
+    // The log file in the data folder has the line too.
+    const auto log = AtomicFile::Read((dir.path / "gearfling.log").string());
+    ASSERT_TRUE(log);
+    EXPECT_NE(std::string(log->begin(), log->end()).find("cannot be read"), std::string::npos);
+}
+
+} // namespace
+} // namespace gf
