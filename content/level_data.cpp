@@ -31,6 +31,7 @@ Color ReadColor(const json& j, Color fallback) {
 
 PartDesc ReadPart(const json& j) {
     PartDesc p;
+    p.name = j.value("name", p.name);
     p.shape = j.value("shape", p.shape);
     p.center = Vec3(j, "center", p.center);
     p.size = Vec3(j, "size", p.size);

@@ -15,6 +15,7 @@ namespace gf {
 
 // A primitive drawn at center with the given full size, optionally solid.
 struct PartDesc {
+    std::string name = "Part";
     std::string shape = "Box";  // a MeshShape name
     glm::vec3 center{0.0f};
     glm::vec3 size{1.0f};
