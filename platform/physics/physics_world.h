@@ -44,6 +44,8 @@ public:
     void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     bool GetIgnoreLayerCollision(int layerA, int layerB) const;
     bool LayersCollide(int layerA, int layerB) const;
+    // The layers that a collider on `layer` collides with, as a mask.
+    uint32_t CollisionMask(int layer) const;
 
     // Nearest collider on a layer in layerMask along the ray, within maxDistance.
     // A zero direction finds nothing.
