@@ -13,12 +13,10 @@ namespace gf {
 
 namespace {
 
-// Read once and shared by World's track and the level templates.
+// The level files are read once per run and shared, read-only, by World's track and every template.
 std::shared_ptr<const LevelContent> Content() {
-    static std::weak_ptr<const LevelContent> cache;
-    if (auto content = cache.lock()) return content;
-    auto content = std::make_shared<const LevelContent>(LoadLevelContent(LevelAssetDir()));
-    cache = content;
+    static const std::shared_ptr<const LevelContent> content =
+        std::make_shared<const LevelContent>(LoadLevelContent(LevelAssetDir()));
     return content;
 }
 

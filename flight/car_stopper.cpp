@@ -21,7 +21,8 @@ void CarStopper::OnTriggerEnter(Collider& other) {
 
 bool CarStopper::Inside(const glm::vec3& p) const {
     const glm::vec3 d = p - transform().position();
-    return std::abs(d.x) <= size.x * 0.5f && std::abs(d.y) <= size.y * 0.5f && std::abs(d.z) <= size.z * 0.5f;
+    const glm::vec3 half = size * 0.5f + glm::vec3(reach);
+    return std::abs(d.x) <= half.x && std::abs(d.y) <= half.y && std::abs(d.z) <= half.z;
 }
 
 // A car that has left the bed (a reset car back on the start line) is forgotten.

@@ -16,6 +16,7 @@ class CarStopper : public Component {
 public:
     glm::vec3 size{13.0f, 4.0f, 40.0f};  // the bed, centred on the object, world-axis aligned
     float brake = 8.0f;                  // per second: the share of its speed a car loses grows with it
+    float reach = 3.0f;                  // a car counts as in the bed while its centre is this close to it
 
     void OnTriggerEnter(Collider& other) override;
     void FixedUpdate() override;
