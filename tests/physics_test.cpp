@@ -160,6 +160,25 @@ TEST(RigidbodyMotion, KinematicBodiesIgnoreForcesAndMoveWhereTheyAreSent) {
     EXPECT_LT(b.transform().position().y, 4.9f);
 }
 
+TEST(RigidbodyMotion, ABodySwitchedOffAndOnStartsAtRestWhereItsObjectStands) {
+    Engine e;
+    e.System<PhysicsWorld>().SetGravity({0, 0, 0});
+    GameObject& b = Ball(e, {0, 0, 0});
+    auto* rb = b.GetComponent<Rigidbody>();
+    rb->SetVelocity({0, 0, 5});
+    Steps(e, 5);
+    b.SetActive(false);
+    EXPECT_EQ(e.System<PhysicsWorld>().bodyCount(), 0u);
+    b.transform().localPosition = {10, 0, 0};
+    b.SetActive(true);
+    // A launch straight after switching on is kept; the old motion is not.
+    rb->AddForce({0, 0, 2}, ForceMode::Impulse);
+    Steps(e, 5);
+    EXPECT_NEAR(b.transform().position().x, 10.0f, 1e-5f);
+    EXPECT_NEAR(b.transform().position().z, 0.2f, 1e-4f);
+    EXPECT_NEAR(glm::length(rb->velocity() - glm::vec3(0, 0, 2)), 0.0f, 1e-5f);
+}
+
 TEST(RigidbodyMotion, TheDrawnPoseBlendsTheLastTwoSteps) {
     Engine e;
     e.System<PhysicsWorld>().SetGravity({0, 0, 0});

@@ -64,7 +64,9 @@ TEST(Preferences, KillDuringWritesNeverLeavesAnUnreadableFile) {
     std::mt19937 rng(1234);
     std::uniform_int_distribution<int> delayUs(0, 4000);
     int lastSeen = -1;
-    for (int round = 0; round < 120; ++round) {
+    // A loaded machine (or a sanitizer build) can be slow enough that no write finishes within the
+    // short delays; extra rounds with longer delays then make sure finished writes are also seen.
+    for (int round = 0; round < 120 || (lastSeen <= 0 && round < 160); ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -75,7 +77,8 @@ TEST(Preferences, KillDuringWritesNeverLeavesAnUnreadableFile) {
                 p.SetInt("n", i);
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        const int delay = round < 120 ? delayUs(rng) : 20000 * (round - 119);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);

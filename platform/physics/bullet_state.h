@@ -103,6 +103,7 @@ struct JointState {
     glm::vec3 connectedAnchor{0.0f};
     bool registered = false;
     bool lostBody = false;  // its connected body went away: stays loose until given a new one
+    bool warned = false;
 };
 
 struct PendingContact {
@@ -140,7 +141,7 @@ struct PhysicsWorld::Impl {
     std::vector<WheelCollider*> wheels;
     bool topologyDirty = true;
     bool filterDirty = false;
-    struct WheelLink { WheelCollider* wheel; Rigidbody* body; };
+    struct WheelLink { WheelCollider* wheel; Rigidbody* body; bool warned = false; };
     std::vector<WheelLink> wheelLinks;
 
     std::unordered_set<ContactKey, ContactKeyHash> touching;  // pairs in contact after the last step

@@ -28,7 +28,7 @@ void Collider::OnDisable() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    if (state_->world) return state_->body;
+    if (state_->world && !state_->world->impl().topologyDirty) return state_->body;
     return GetComponentInParent<Rigidbody>();
 }
 const std::string& Collider::tag() const { return gameObject().tag; }

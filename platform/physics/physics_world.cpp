@@ -220,6 +220,10 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     s.inWorld = false;
     s.world = nullptr;
     s.colliders.clear();
+    // Switched back on, a body starts at rest from wherever its object then stands.
+    s.body->setLinearVelocity(btVector3(0, 0, 0));
+    s.body->setAngularVelocity(btVector3(0, 0, 0));
+    s.body->clearForces();
     // Its compound refers to its colliders' shapes, which may now go their own way.
     auto empty = std::make_unique<btEmptyShape>();
     s.body->setCollisionShape(empty.get());
@@ -345,7 +349,13 @@ void PhysicsWorld::Impl::ResolveTopology() {
     }
     for (size_t i = 0; i < bodies.size(); ++i)
         if (bodies[i]->state().colliders != before[i]) bodies[i]->state().shapeDirty = true;
-    for (auto& l : wheelLinks) l.body = NearestBody(l.wheel->transform(), owner);
+    for (auto& l : wheelLinks) {
+        l.body = NearestBody(l.wheel->transform(), owner);
+        if (!l.body && !l.warned && !l.wheel->GetComponentInParent<Rigidbody>()) {
+            l.warned = true;
+            Log::Warn("WheelCollider on '" + l.wheel->gameObject().name + "' has no Rigidbody above it: it drives nothing");
+        }
+    }
 }
 
 void PhysicsWorld::Impl::RebuildColliders() {
@@ -590,6 +600,10 @@ void PhysicsWorld::Impl::SyncJoints() {
         JointState& s = j->state();
         Rigidbody* a = j->GetComponent<Rigidbody>();
         if (a && a->state().world != &owner) a = nullptr;
+        if (!a && !j->GetComponent<Rigidbody>() && !s.warned) {
+            s.warned = true;
+            Log::Warn("Joint on '" + j->gameObject().name + "' has no Rigidbody on its object: it joins nothing");
+        }
         Rigidbody* b = j->connectedBody.get();
         if (b && (b->state().world != &owner || b == a)) b = nullptr;
         const bool wantsB = static_cast<bool>(j->connectedBody);

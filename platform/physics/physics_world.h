@@ -2,6 +2,9 @@
 // The 3D physics world: steps Bullet on the engine's fixed step, keeps bodies and transforms
 // in sync, filters pairs by layer, delivers trigger and collision events after the step.
 // Get it with engine.System<PhysicsWorld>().
+// Events reach the components of the collider's object and, for a collider on a child of a body,
+// those of the body's object too; each new touching pair fires once per side, until the pair parts.
+// A body with several colliders is filtered by its own object's layer; raycasts test each collider's.
 #include "platform/core/engine.h"
 
 #include <cstdint>
