@@ -1,6 +1,9 @@
 #include "content/game_scene.h"
 
+#include "content/camera_rig_content.h"
 #include "content/level_flow_content.h"
+#include "content/player_content.h"
+#include "driving/player_controller.h"
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
 
@@ -8,6 +11,9 @@ namespace gf {
 
 void BuildGameScene(Engine& engine) {
     BuildWorld(engine.scene().CreateObject("World"));
+    // The rig first: every car hands it its transform before its first frame.
+    BuildCameraRig(engine);
+    PlayerController& player = BuildPlayerController(engine);
     // The game manager shares its object with the zone manager and the screens; built as one
     // template so that all of them exist before any wakes, when the game manager looks up its
     // ZoneManager and UI siblings.
@@ -15,9 +21,9 @@ void BuildGameScene(Engine& engine) {
         AddLevelFlow(root);
         root.AddComponent<GameManager>();
     }, true};
-    engine.scene().Instantiate(managers);
-    // The player controller, once the scene has one, is handed to the game manager's
-    // playerController here, before the first frame runs its Start.
+    GameObject& managersObject = engine.scene().Instantiate(managers);
+    // Handed over before the first frame runs the game manager's Start, which loads the saved car.
+    managersObject.GetComponent<GameManager>()->playerController = &player;
 }
 
 } // namespace gf
