@@ -1,12 +1,45 @@
 #pragma once
-// The player's thrown man.
-#include "platform/core/component.h"
+// The player's thrown man: launched from the car, steered by dragging, ends the match as lost when
+// he comes to rest without winning.
+#include "flight/ragdoll_man.h"
+
+#include <glm/vec3.hpp>
 
 namespace gf {
 
-class ManController : public Component {
+class ParticleSystem;
+class Transform;
+
+class ManController : public RagdollMan {
 public:
-    virtual void StopFixStackRigidbody() = 0;  // cancels the pending 30-second backstop
+    Ref<ParticleSystem> waterEffect;  // the splash played where the man touches water
+    float force = 1.5f;               // velocity change of one dragging frame, units per second
+    glm::vec3 lastMousePosition{0.0f};  // pointer pixels at the previous frame of a drag
+    int counterVelocityInvoke = 0;    // stuck samples seen so far
+
+    bool IsCorrection() const { return isCorrection; }
+
+    // Activates the man, turns his root by the angle and throws him from startPoint towards endPoint.
+    void _Start(const glm::vec3& endPoint, Transform& startPoint, float angle);
+    // One frame of air steering by dragging.
+    void Correction();
+    // Cancels the pending 30-second backstop.
+    virtual void StopFixStackRigidbody();
+
+    void WhoWin() override;
+    int WhoHit() override { return kPlayerHitter; }
+    void ManSkipping() override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void CheckNullVelocity();
+    void FixStackRigidbody();
+    // An upward kick along the root's up direction for every body.
+    void Catapult(float force);
+
+    bool isCorrection = false;
 };
 
 } // namespace gf
