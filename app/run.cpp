@@ -3,9 +3,15 @@
 #include "content/game_scene.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/render/renderer.h"
+#include "platform/sdk/social_sdk.h"
 #include "platform/storage/data_folder.h"
+#include "platform/ui/overlay.h"
+#include "platform/window/gl_context.h"
+#include "platform/window/window_host.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <memory>
 
 namespace gf {
@@ -17,11 +23,28 @@ void SetUpDataFolder(const RunOptions& o) {
     if (DataFolder::Ensure()) Log::SetFile(DataFolder::File("gearfling.log"));
 }
 
+// Renders the current frame offscreen and writes it; the exit code of the run.
+int HeadlessScreenshot(Engine& engine, const RunOptions& o) {
+    std::string why;
+    auto gl = OffscreenGl::Create(o.width, o.height, &why);
+    if (!gl) {
+        Log::Error("screenshot: no OpenGL here (" + why + ")");
+        return 1;
+    }
+    gl->Bind();
+    Renderer renderer(engine);
+    if (!renderer.Init()) return 1;
+    renderer.Render(o.width, o.height);
+    return WritePng(o.screenshot, o.width, o.height, renderer.ReadPixels(o.width, o.height)) ? 0 : 1;
+}
+
 int RunHeadless(const RunOptions& o) {
     EngineConfig config;
     config.seed = o.seed;
     config.headless = true;
     Engine engine(config);
+    const bool screenshot = !o.screenshot.empty();
+    engine.System<Overlay>().screenSize = {o.width, o.height};
     InputScript script;
     const bool haveScript = !o.inputScript.empty() && script.Load(o.inputScript);
     if (!o.inputScript.empty() && !haveScript) return 2;
@@ -30,17 +53,45 @@ int RunHeadless(const RunOptions& o) {
     while (!engine.quitRequested) {
         const int fps = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
         const double frame = 1.0 / fps;
+        if (screenshot && engine.time().timeDouble() >= o.at - frame * 0.5) return HeadlessScreenshot(engine, o);
         if (o.seconds > 0.0 && engine.time().timeDouble() >= o.seconds - frame * 0.5) break;
-        if (o.seconds <= 0.0 && (!haveScript || script.finished())) break;
+        if (o.seconds <= 0.0 && !screenshot && (!haveScript || script.finished())) break;
         if (haveScript) script.Feed(engine.time().realtimeDouble(), engine.pointer());
         engine.Frame(frame);
         // Time standing still (a tutorial panel) must not hang a timed run.
-        if (o.seconds > 0.0 && engine.time().realtimeDouble() > o.seconds * 4 + 60) break;
+        const double until = std::max(o.seconds, screenshot ? o.at : 0.0);
+        if (until > 0.0 && engine.time().realtimeDouble() > until * 4 + 60) break;
     }
     char line[96];
     std::snprintf(line, sizeof line, "headless run ended at game time %.2f s", engine.time().timeDouble());
     Log::Info(line);
+    if (screenshot) {
+        Log::Error("screenshot: the run ended before game time " + std::to_string(o.at) + " s");
+        return 1;
+    }
     return 0;
+}
+
+int RunWindow(const RunOptions& o) {
+    EngineConfig config;
+    config.seed = o.seed;
+    config.headless = false;
+    Engine engine(config);
+    WindowHost host;
+    WindowConfig wc;
+    wc.width = o.width;
+    wc.height = o.height;
+    wc.fullscreen = o.fullscreen;
+    wc.screenshotPath = o.screenshot;
+    wc.screenshotAt = o.at;
+    if (!host.Open(wc)) return 1;
+    // Minimised or out of focus: the social layer tells the game, which pauses itself.
+    host.onGameVisibility = [&engine](bool shown) {
+        Log::Info(shown ? "window: game shown" : "window: game hidden");
+        engine.System<SocialSdk>().NotifyGameVisibility(shown);
+    };
+    BuildGameScene(engine);
+    return host.Run(engine);
 }
 
 } // namespace
@@ -48,8 +99,7 @@ int RunHeadless(const RunOptions& o) {
 int RunGame(const RunOptions& o) {
     SetUpDataFolder(o);
     if (o.headless) return RunHeadless(o);
-    Log::Error("this build has no window yet; run with --headless");
-    return 1;
+    return RunWindow(o);
 }
 
 } // namespace gf

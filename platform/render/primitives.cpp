@@ -166,16 +166,18 @@ MeshData Plane() {
 
 }  // namespace
 
-MeshData BuildPrimitive(MeshShape shape) {
+MeshData BuildPrimitive(MeshShape shape, bool coarse) {
+    // The coarse versions are for things far away or small on screen.
+    const int seg = coarse ? 10 : 24, rings = coarse ? 6 : 16;
     switch (shape) {
     case MeshShape::Box: return Box();
-    case MeshShape::Sphere: return Sphere(0.5f, 0.0f, 24, 16);
-    case MeshShape::Capsule: return Sphere(0.5f, 1.0f, 24, 16);
-    case MeshShape::Cylinder: return Cylinder(24);
-    case MeshShape::Cone: return Cone(24);
+    case MeshShape::Sphere: return Sphere(0.5f, 0.0f, seg, rings);
+    case MeshShape::Capsule: return Sphere(0.5f, 1.0f, seg, rings);
+    case MeshShape::Cylinder: return Cylinder(seg);
+    case MeshShape::Cone: return Cone(seg);
     case MeshShape::Plane: return Plane();
     case MeshShape::Wedge: return Wedge();
-    case MeshShape::Torus: return Torus(32, 12);
+    case MeshShape::Torus: return coarse ? Torus(12, 5) : Torus(32, 12);
     }
     return Box();
 }

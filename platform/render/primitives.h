@@ -14,7 +14,8 @@ struct MeshData {
     std::vector<uint16_t> indices;
 };
 
-MeshData BuildPrimitive(MeshShape shape);
+// coarse: fewer segments on round shapes, for things far away.
+MeshData BuildPrimitive(MeshShape shape, bool coarse = false);
 // Local bounds of a primitive: min and max corners.
 void PrimitiveBounds(MeshShape shape, glm::vec3& min, glm::vec3& max);
 

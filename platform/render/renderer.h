@@ -15,6 +15,7 @@ struct RenderStats {
     int particles = 0;
     int overlayQuads = 0;
     int drawCalls = 0;
+    int triangles = 0;
 };
 
 class Renderer {
@@ -31,6 +32,8 @@ public:
     // The pixels of the framebuffer bound now, RGBA8, top row first.
     std::vector<uint8_t> ReadPixels(int width, int height) const;
     const RenderStats& stats() const { return stats_; }
+    // Waits until the driver has drawn everything asked so far (benchmarks time whole frames with it).
+    void Finish() const;
 
 private:
     struct Impl;

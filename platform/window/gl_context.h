@@ -10,8 +10,9 @@ namespace gf {
 
 class OffscreenGl {
 public:
-    // nullptr, with the reason in *why, when no context can be made here.
-    static std::unique_ptr<OffscreenGl> Create(int width, int height, std::string* why = nullptr);
+    // nullptr, with the reason in *why, when no context can be made here. `samples` > 1 smooths edges
+    // (multisampling, resolved when the renderer reads the pixels back).
+    static std::unique_ptr<OffscreenGl> Create(int width, int height, std::string* why = nullptr, int samples = 4);
     ~OffscreenGl();
     OffscreenGl(const OffscreenGl&) = delete;
     OffscreenGl& operator=(const OffscreenGl&) = delete;

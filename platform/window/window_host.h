@@ -1,13 +1,35 @@
 #pragma once
 // The desktop host: an SDL2 window with an OpenGL 3.3 core context, mouse and touch into the
 // engine's pointer, keyboard into the overlay, frame pacing, and the game-hidden callback.
+#include <cstdint>
 #include <functional>
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 
 namespace gf {
 
 class Engine;
+class Pointer;
+
+// Mouse and touch into the engine's pointer. The first finger down is the primary button and other
+// fingers are ignored until it lifts; mouse events the platform made up from a touch are dropped, so a
+// touch is never counted twice. Positions are window pixels, origin top left.
+class PointerFeed {
+public:
+    explicit PointerFeed(Pointer& pointer) : pointer_(pointer) {}
+    void MouseDown(glm::vec2 px, bool fromTouch);
+    void MouseUp(glm::vec2 px, bool fromTouch);
+    void MouseMove(glm::vec2 px, bool fromTouch);
+    void FingerDown(int64_t finger, glm::vec2 px);
+    void FingerMove(int64_t finger, glm::vec2 px);
+    void FingerUp(int64_t finger, glm::vec2 px);
+
+private:
+    Pointer& pointer_;
+    bool fingerDown_ = false;
+    int64_t finger_ = 0;
+};
 
 struct WindowConfig {
     int width = 540, height = 960;  // portrait, in screen points (high-DPI windows get more pixels)

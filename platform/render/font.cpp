@@ -1,0 +1,216 @@
+#include "platform/render/font.h"
+
+#include "platform/core/log.h"
+#include "platform/ui/input_field.h"
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#ifndef GF_FONT_DIR
+#define GF_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+
+namespace gf {
+
+struct FontAtlas::Face {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    float scale = 0.0f;  // font units to baked pixels
+    float emScale = 0.0f;  // font units to em
+};
+
+namespace {
+
+bool LoadFace(const std::string& path, std::vector<unsigned char>& data, stbtt_fontinfo& info) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (data.empty()) return false;
+    const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
+    return offset >= 0 && stbtt_InitFont(&info, data.data(), offset) != 0;
+}
+
+}  // namespace
+
+FontAtlas::FontAtlas() : pixels_(static_cast<size_t>(kSize) * kSize, 0) {
+    const char* files[2] = {GF_FONT_DIR "/DejaVuSans.ttf", GF_FONT_DIR "/DejaVuSans-Bold.ttf"};
+    for (int i = 0; i < 2; ++i) {
+        auto f = std::make_unique<Face>();
+        if (!LoadFace(files[i], f->data, f->info)) {
+            Log::Error(std::string("font: cannot read ") + files[i] + "; text will not show");
+            continue;
+        }
+        f->scale = stbtt_ScaleForPixelHeight(&f->info, kBakePx);
+        f->emScale = f->scale / kBakePx;
+        faces_[i] = std::move(f);
+    }
+    if (!faces_[0] && faces_[1]) faces_[0] = std::make_unique<Face>(*faces_[1]);
+    if (!faces_[1] && faces_[0]) {
+        faces_[1] = std::make_unique<Face>();
+        faces_[1]->data = faces_[0]->data;
+        stbtt_InitFont(&faces_[1]->info, faces_[1]->data.data(), stbtt_GetFontOffsetForIndex(faces_[1]->data.data(), 0));
+        faces_[1]->scale = faces_[0]->scale;
+        faces_[1]->emScale = faces_[0]->emScale;
+    }
+    if (faces_[0]) {
+        int asc = 0, desc = 0, gap = 0;
+        stbtt_GetFontVMetrics(&faces_[0]->info, &asc, &desc, &gap);
+        ascent_ = static_cast<float>(asc) * faces_[0]->emScale;
+        lineHeight_ = static_cast<float>(asc - desc + gap) * faces_[0]->emScale;
+        ok_ = true;
+    }
+}
+
+FontAtlas::~FontAtlas() = default;
+
+Glyph FontAtlas::Bake(uint32_t cp, bool bold) {
+    Glyph g;
+    Face* f = faces_[bold ? 1 : 0].get();
+    if (!f) return g;
+    int glyph = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp));
+    if (glyph == 0 && cp != 0xFFFD) glyph = stbtt_FindGlyphIndex(&f->info, 0xFFFD);
+    int adv = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&f->info, glyph, &adv, &lsb);
+    g.advance = static_cast<float>(adv) * f->emScale;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    const float distScale = static_cast<float>(kOnEdge) / kPadPx;
+    unsigned char* sdf = stbtt_GetGlyphSDF(&f->info, f->scale, glyph, static_cast<int>(kPadPx), kOnEdge, distScale,
+                                           &w, &h, &xoff, &yoff);
+    if (!sdf) return g;  // a space
+    if (cursorX_ + w + 1 > kSize) {
+        cursorX_ = 1;
+        cursorY_ += rowH_ + 1;
+        rowH_ = 0;
+    }
+    if (cursorY_ + h + 1 > kSize) {
+        // The atlas is full: start over (glyphs bake again as they are needed).
+        Log::Warn("font: glyph atlas full, starting it over");
+        std::fill(pixels_.begin(), pixels_.end(), 0);
+        glyphs_.clear();
+        cursorX_ = cursorY_ = 1;
+        rowH_ = 0;
+    }
+    for (int y = 0; y < h; ++y)
+        std::copy(sdf + y * w, sdf + (y + 1) * w, pixels_.begin() + (cursorY_ + y) * kSize + cursorX_);
+    stbtt_FreeSDF(sdf, nullptr);
+    g.offset = glm::vec2(static_cast<float>(xoff), static_cast<float>(yoff)) / kBakePx;
+    g.size = glm::vec2(static_cast<float>(w), static_cast<float>(h)) / kBakePx;
+    g.uv = glm::vec4(static_cast<float>(cursorX_), static_cast<float>(cursorY_), static_cast<float>(cursorX_ + w),
+                     static_cast<float>(cursorY_ + h)) / static_cast<float>(kSize);
+    g.visible = true;
+    cursorX_ += w + 1;
+    rowH_ = std::max(rowH_, h);
+    ++version_;
+    return g;
+}
+
+const Glyph& FontAtlas::Get(uint32_t cp, bool bold) {
+    const uint64_t key = (static_cast<uint64_t>(bold) << 32) | cp;
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second;
+    Glyph g = Bake(cp, bold);
+    return glyphs_[key] = g;
+}
+
+float FontAtlas::Kern(uint32_t a, uint32_t b, bool bold) const {
+    const Face* f = faces_[bold ? 1 : 0].get();
+    if (!f) return 0.0f;
+    return static_cast<float>(stbtt_GetCodepointKernAdvance(&f->info, static_cast<int>(a), static_cast<int>(b))) *
+           f->emScale;
+}
+
+float FontAtlas::Measure(const std::string& text, bool bold) {
+    float w = 0.0f;
+    uint32_t prev = 0;
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t cp = Utf8Next(text, i);
+        if (prev) w += Kern(prev, cp, bold);
+        w += Get(cp, bold).advance;
+        prev = cp;
+    }
+    return w;
+}
+
+glm::vec2 FontAtlas::Layout(const std::string& text, bool bold, float lineSpacing, float maxWidth,
+                            std::vector<GlyphQuad>& quads, std::vector<float>* lineWidths,
+                            std::vector<int>* lineOfQuad) {
+    quads.clear();
+    if (lineWidths) lineWidths->clear();
+    if (lineOfQuad) lineOfQuad->clear();
+    // Split into lines: hard breaks, then greedy wrapping at spaces.
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) nl = text.size();
+        std::string para = text.substr(start, nl - start);
+        if (maxWidth > 0.0f && Measure(para, bold) > maxWidth) {
+            std::string line;
+            size_t p = 0;
+            while (p < para.size()) {
+                size_t sp = para.find(' ', p);
+                if (sp == std::string::npos) sp = para.size();
+                const std::string word = para.substr(p, sp - p);
+                const std::string trial = line.empty() ? word : line + " " + word;
+                if (!line.empty() && Measure(trial, bold) > maxWidth) {
+                    lines.push_back(line);
+                    line = word;
+                } else {
+                    line = trial;
+                }
+                p = sp + 1;
+            }
+            lines.push_back(line);
+        } else {
+            lines.push_back(para);
+        }
+        start = nl + 1;
+    }
+    const float lh = lineHeight_ * lineSpacing;
+    float blockW = 0.0f;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        float pen = 0.0f;
+        const float baseline = -ascent_ - lh * static_cast<float>(li);
+        uint32_t prev = 0;
+        const std::string& s = lines[li];
+        for (size_t i = 0; i < s.size();) {
+            const uint32_t cp = Utf8Next(s, i);
+            if (prev) pen += Kern(prev, cp, bold);
+            const Glyph& g = Get(cp, bold);
+            if (g.visible) {
+                GlyphQuad q;
+                q.min = {pen + g.offset.x, baseline - g.offset.y - g.size.y};
+                q.max = {pen + g.offset.x + g.size.x, baseline - g.offset.y};
+                q.uv = g.uv;
+                quads.push_back(q);
+                if (lineOfQuad) lineOfQuad->push_back(static_cast<int>(li));
+            }
+            pen += g.advance;
+            prev = cp;
+        }
+        if (lineWidths) lineWidths->push_back(pen);
+        blockW = std::max(blockW, pen);
+    }
+    const float blockH = lineHeight_ + lh * static_cast<float>(lines.size() - 1);
+    return {blockW, blockH};
+}
+
+glm::vec2 AlignBlock(TextAlign a, glm::vec2 rect, glm::vec2 block) {
+    const int i = static_cast<int>(a);
+    const int col = i % 3, row = i / 3;  // row 0 top, 2 bottom
+    const float x = col == 0 ? 0.0f : (col == 1 ? (rect.x - block.x) * 0.5f : rect.x - block.x);
+    const float y = row == 0 ? 0.0f : (row == 1 ? -(rect.y - block.y) * 0.5f : -(rect.y - block.y));
+    return {x, y};
+}
+
+float AlignLine(TextAlign a, float blockWidth, float lineWidth) {
+    const int col = static_cast<int>(a) % 3;
+    return col == 0 ? 0.0f : (col == 1 ? (blockWidth - lineWidth) * 0.5f : blockWidth - lineWidth);
+}
+
+}  // namespace gf

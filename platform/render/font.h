@@ -1,0 +1,74 @@
+#pragma once
+// DejaVu Sans glyphs as signed-distance pictures in one single-channel atlas, baked on first use, and
+// the line layout the overlay and world labels share. Used by the renderer only.
+#include "platform/ui/text.h"
+
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace gf {
+
+struct Glyph {
+    glm::vec2 offset{0.0f};  // top-left corner from the pen position, in em (y down)
+    glm::vec2 size{0.0f};    // in em
+    glm::vec4 uv{0.0f};      // u0, v0, u1, v1
+    float advance = 0.0f;    // in em
+    bool visible = false;
+};
+
+// A glyph quad from a layout, in em units with y up, origin at the top-left of the text block.
+struct GlyphQuad {
+    glm::vec2 min{0.0f}, max{0.0f};
+    glm::vec4 uv{0.0f};
+};
+
+class FontAtlas {
+public:
+    static constexpr int kSize = 1024;
+    static constexpr float kBakePx = 40.0f;    // em size of the baked pictures
+    static constexpr float kPadPx = 6.0f;      // distance range outside the outline
+    static constexpr int kOnEdge = 128;
+
+    FontAtlas();
+    ~FontAtlas();
+    bool ok() const { return ok_; }
+    const Glyph& Get(uint32_t codepoint, bool bold);
+    float Kern(uint32_t a, uint32_t b, bool bold) const;
+    float lineHeight() const { return lineHeight_; }  // em
+    float ascent() const { return ascent_; }          // em
+
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    uint64_t version() const { return version_; }
+
+    // Lays out text at 1 em per unit: quads in a block whose top-left is (0, 0), y up (so lines go
+    // down to negative y). maxWidth > 0 wraps at spaces. Returns the block size.
+    glm::vec2 Layout(const std::string& text, bool bold, float lineSpacing, float maxWidth,
+                     std::vector<GlyphQuad>& quads, std::vector<float>* lineWidths = nullptr,
+                     std::vector<int>* lineOfQuad = nullptr);
+    // Width of a single line in em.
+    float Measure(const std::string& text, bool bold);
+
+private:
+    struct Face;
+    Glyph Bake(uint32_t cp, bool bold);
+    std::unique_ptr<Face> faces_[2];
+    std::unordered_map<uint64_t, Glyph> glyphs_;
+    std::vector<uint8_t> pixels_;
+    int cursorX_ = 1, cursorY_ = 1, rowH_ = 0;
+    float lineHeight_ = 1.2f, ascent_ = 0.95f;
+    uint64_t version_ = 1;
+    bool ok_ = false;
+};
+
+// Where a laid-out block sits inside a rectangle for an alignment: the offset of the block's top-left
+// from the rectangle's top-left, given rectangle and block sizes (y up).
+glm::vec2 AlignBlock(TextAlign a, glm::vec2 rect, glm::vec2 block);
+// The horizontal shift of one line inside the block for an alignment.
+float AlignLine(TextAlign a, float blockWidth, float lineWidth);
+
+}  // namespace gf

@@ -1,0 +1,1379 @@
+#include "platform/render/renderer.h"
+
+#include "platform/camera/main_camera.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/transform.h"
+#include "platform/render/font.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/primitives.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/sprite.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/overlay.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+#include <epoxy/gl.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace gf {
+
+namespace {
+
+// Shaders keep to what OpenGL ES 3.0 accepts; only the version line differs between the two.
+const char* kVersionDesktop = "#version 330 core\n";
+const char* kVersionEs = "#version 300 es\n";
+
+// Light is worked out per vertex (faces of the primitives are flat or gently curved, and the look is
+// soft); fog per pixel, since a ground plane has only four vertices.
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+// Per instance: the model matrix, its normal matrix, colour, emission and gloss, unlit flag.
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec3 iNormal0;
+layout(location = 7) in vec3 iNormal1;
+layout(location = 8) in vec3 iNormal2;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iEmissionGloss;
+layout(location = 11) in float iUnlit;
+uniform mat4 uViewProj;
+uniform vec3 uSunDir;      // towards the sun
+uniform vec3 uSunColor;    // colour times intensity
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+uniform vec3 uCamPos;
+out vec3 vWorld;
+out vec4 vColor;
+flat out float vUnlit;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 w = model * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vec3 base = iColor.rgb;
+    float uGloss = iEmissionGloss.w;
+    vUnlit = iUnlit;
+    if (iUnlit > 0.5) {
+        vColor = iColor;
+    } else {
+        vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+        float ndl = dot(n, uSunDir);
+        // A wrapped diffuse keeps shaded sides readable rather than black.
+        float diff = clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
+        vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+        vec3 v = normalize(uCamPos - w.xyz);
+        vec3 h = normalize(v + uSunDir);
+        // A soft highlight: x^8 for matte, x^32 for shiny, by squaring.
+        float x = max(dot(n, h), 0.0);
+        float x8 = x * x; x8 *= x8; x8 *= x8;
+        float x32 = x8 * x8; x32 *= x32;
+        float spec = mix(x8, x32, uGloss) * uGloss * 0.5 * step(0.0, ndl);
+        vColor = vec4(base * (amb * 0.7 + uSunColor * diff * 0.7) + uSunColor * spec + iEmissionGloss.xyz, iColor.a);
+    }
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFs = R"(
+precision highp float;
+in vec3 vWorld;
+in vec4 vColor;
+flat in float vUnlit;
+uniform vec3 uCamPos;
+uniform vec4 uFogColor;
+uniform vec2 uFog;         // start, end (end <= start: no fog)
+out vec4 fragColor;
+void main() {
+    vec3 c = vColor.rgb;
+    if (vUnlit < 0.5 && uFog.y > uFog.x) {
+        float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        c = mix(c, uFogColor.rgb, f);
+    }
+    fragColor = vec4(c, vColor.a);
+}
+)";
+
+// The sky: a grid of strips over the screen at the far plane; the gradient is worked out per vertex
+// (it is smooth), and drawn after the opaque meshes so covered pixels cost nothing.
+const char* kSkyVs = R"(
+layout(location = 0) in vec2 aPos;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec4 uTop;
+uniform vec4 uHorizon;
+out vec3 vColor;
+void main() {
+    vec4 w = uInvViewProj * vec4(aPos, 1.0, 1.0);
+    vec3 d = normalize(w.xyz / w.w - uCamPos);
+    float t = clamp(d.y / 0.55, 0.0, 1.0);
+    vColor = mix(uHorizon.rgb, uTop.rgb, pow(t, 0.8));
+    gl_Position = vec4(aPos, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+precision highp float;
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    // A touch of noise keeps the gradient from banding.
+    float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    fragColor = vec4(vColor + (n - 0.5) / 255.0, 1.0);
+}
+)";
+
+constexpr int kSkyCols = 8, kSkyRows = 48;
+
+// Textured quads for sprites, particles, lines, blob shadows and text. aExtra.x picks the kind:
+// 0 sprite atlas, 1 distance-field text with aExtra.y the edge value.
+const char* kQuadVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aExtra;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vExtra;
+out vec3 vWorld;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vExtra = aExtra;
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kQuadFs = R"(
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vExtra;
+in vec3 vWorld;
+uniform sampler2D uSprites;
+uniform sampler2D uFont;
+uniform vec3 uCamPos;
+uniform vec4 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+    vec4 c;
+    if (vExtra.x < 0.5) {
+        c = texture(uSprites, vUv) * vColor;
+    } else {
+        float d = texture(uFont, vUv).r;
+        float w = max(fwidth(d) * 0.75, 0.02);
+        float a = smoothstep(vExtra.y - w, vExtra.y + w, d);
+        c = vec4(vColor.rgb, vColor.a * a);
+    }
+    if (uFog.y > uFog.x) {
+        float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        c.rgb = mix(c.rgb, uFogColor.rgb, f);
+    }
+    if (c.a <= 0.003) discard;
+    fragColor = c;
+}
+)";
+
+// GF_GLSL=es compiles the same shaders as OpenGL ES 3.0 ones (desktop drivers with ES 3 compatibility
+// accept them), which is how the tests keep them within what a phone or browser takes.
+const char* VersionLine() {
+    const char* v = std::getenv("GF_GLSL");
+    return v && std::string(v) == "es" ? kVersionEs : kVersionDesktop;
+}
+
+GLuint Compile(GLenum type, const char* body, std::string& err) {
+    const GLuint s = glCreateShader(type);
+    const char* parts[2] = {VersionLine(), body};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        err = log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, const char* name) {
+    std::string err;
+    const GLuint v = Compile(GL_VERTEX_SHADER, vs, err);
+    const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, err) : 0;
+    if (!v || !f) {
+        Log::Error(std::string("renderer: shader ") + name + " does not compile: " + err);
+        if (v) glDeleteShader(v);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Error(std::string("renderer: shader ") + name + " does not link: " + log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct QuadVertex {
+    glm::vec3 pos;
+    glm::vec2 uv;
+    glm::vec4 color;
+    glm::vec2 extra;
+};
+
+struct Instance {
+    glm::mat4 model;
+    glm::vec3 normal[3];
+    glm::vec4 color;
+    glm::vec4 emissionGloss;
+    float unlit;
+};
+
+struct MeshGpu {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+struct MeshDraw {
+    const MeshRenderer* mr;
+    glm::mat4 model;
+    float depth;
+    bool coarse;
+};
+
+// A batch of quads with one blend mode.
+struct QuadBatch {
+    std::vector<QuadVertex> verts;
+    void Quad(const glm::vec3 p[4], const glm::vec2 uv[4], const Color& c, glm::vec2 extra = {0, 0}) {
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        for (int i : order) verts.push_back({p[i], uv[i], c, extra});
+    }
+    void Tri(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec2& ua, const glm::vec2& ub,
+             const glm::vec2& uc, const Color& col) {
+        verts.push_back({a, ua, col, {0, 0}});
+        verts.push_back({b, ub, col, {0, 0}});
+        verts.push_back({c, uc, col, {0, 0}});
+    }
+};
+
+constexpr float kPi = 3.14159265358979f;
+
+// Angles in degrees, in a rectangle normalised to the unit square: the filled fan of a radial fill.
+struct Fan {
+    glm::vec2 center;
+    float from, to;  // from <= to
+};
+
+Fan RadialFan(Image::FillMethod m, int origin, bool clockwise, float f) {
+    origin &= 3;
+    const float k = static_cast<float>(origin);
+    switch (m) {
+    case Image::FillMethod::Radial90: {
+        const glm::vec2 corners[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        const float base = -90.0f * k;
+        return clockwise ? Fan{corners[origin], base + 90.0f - f * 90.0f, base + 90.0f}
+                         : Fan{corners[origin], base, base + f * 90.0f};
+    }
+    case Image::FillMethod::Radial180: {
+        const glm::vec2 mids[4] = {{0.5f, 0}, {0, 0.5f}, {0.5f, 1}, {1, 0.5f}};
+        const float base = -90.0f * k;
+        return clockwise ? Fan{mids[origin], base + 180.0f - f * 180.0f, base + 180.0f}
+                         : Fan{mids[origin], base, base + f * 180.0f};
+    }
+    default: {
+        const float start = -90.0f + 90.0f * k;
+        return clockwise ? Fan{{0.5f, 0.5f}, start - f * 360.0f, start} : Fan{{0.5f, 0.5f}, start, start + f * 360.0f};
+    }
+    }
+}
+
+// A sprite's corners pulled in by half a texel, so linear filtering never reads the gap around it.
+glm::vec4 InsetUv(const SpriteInfo& si) {
+    const float h = 0.5f / static_cast<float>(Sprites::kAtlasSize);
+    return {si.uv.x + h, si.uv.y + h, si.uv.z - h, si.uv.w - h};
+}
+
+// Where a ray from c inside the unit square leaves it.
+glm::vec2 RayExit(glm::vec2 c, float deg) {
+    const glm::vec2 d(std::cos(glm::radians(deg)), std::sin(glm::radians(deg)));
+    float t = 1e9f;
+    for (int a = 0; a < 2; ++a) {
+        if (std::abs(d[a]) < 1e-7f) continue;
+        const float edge = d[a] > 0 ? 1.0f : 0.0f;
+        t = std::min(t, (edge - c[a]) / d[a]);
+    }
+    return c + d * std::max(t, 0.0f);
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    Engine& engine;
+    bool ready = false;
+    GLuint meshProg = 0, skyProg = 0, quadProg = 0;
+    std::array<MeshGpu, 16> meshes{};  // 8 shapes, then their coarse versions
+    std::array<glm::vec3, 8> boundsMin{}, boundsMax{};
+    GLuint skyVao = 0, skyVbo = 0;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    std::vector<Instance> instances;
+    GLuint quadVao = 0, quadVbo = 0;
+    size_t quadCapacity = 0;
+    GLuint spriteTex = 0, fontTex = 0;
+    uint64_t spriteVersion = 0, fontVersion = 0;
+    FontAtlas font;
+    // Uniform locations.
+    struct {
+        GLint viewProj, sunDir, sunColor, ambSky, ambGround, camPos,
+            fogColor, fog;
+    } mu{};
+    struct {
+        GLint invViewProj, camPos, top, horizon;
+    } su{};
+    struct {
+        GLint viewProj, sprites, font, camPos, fogColor, fog;
+    } qu{};
+
+    // Gathered each frame.
+    std::vector<MeshDraw> opaque, transparent, offscreenCasters;
+    std::array<glm::vec4, 6> frustum{};  // planes, normals pointing inwards
+    float pixelsPerUnitAtOne = 500.0f;     // screen pixels of one world unit at a depth of one
+    std::vector<const MeshRenderer*> receivers;
+    std::vector<glm::mat4> receiverModels;
+    std::vector<const ParticleSystem*> particles;
+    std::vector<const LineRenderer*> lines;
+    std::vector<const SpriteRenderer*> sprites;
+    std::vector<const Text*> worldTexts;
+    const DirectionalLight* sun = nullptr;
+    std::vector<GlyphQuad> glyphScratch;
+    std::vector<float> lineWidthScratch;
+    std::vector<int> lineOfScratch;
+
+    // Per-frame view.
+    glm::mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
+    glm::vec3 camPos{0.0f}, camRight{1, 0, 0}, camUp{0, 1, 0}, camFwd{0, 0, 1};
+    Sprite white, softCircle;
+
+    explicit Impl(Engine& e) : engine(e) {}
+    ~Impl() {
+        if (!ready) return;
+        for (auto& m : meshes) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
+        glDeleteBuffers(1, &instanceVbo);
+        glDeleteVertexArrays(1, &skyVao);
+        glDeleteBuffers(1, &skyVbo);
+        glDeleteVertexArrays(1, &quadVao);
+        glDeleteBuffers(1, &quadVbo);
+        glDeleteTextures(1, &spriteTex);
+        glDeleteTextures(1, &fontTex);
+        glDeleteProgram(meshProg);
+        glDeleteProgram(skyProg);
+        glDeleteProgram(quadProg);
+    }
+
+    bool Init();
+    void UploadTextures();
+    void Gather();
+    void DrawSky(const RenderSettings& rs);
+    void DrawMeshes(const RenderSettings& rs, RenderStats& stats);
+    void BlobShadows(const RenderSettings& rs, QuadBatch& b);
+    void WorldSprites(QuadBatch& normal, QuadBatch& onTop);
+    void Particles(const ParticleSystem& ps, QuadBatch& b, bool overlay, const glm::mat3* toCanvas = nullptr);
+    void Lines(QuadBatch& b);
+    void WorldText(const Text& t, QuadBatch& b);
+    void Flush(QuadBatch& b, bool additive, RenderStats& stats);
+    void SetQuadView(const glm::mat4& vp, const RenderSettings* fogFrom);
+    void Overlay(int width, int height, RenderStats& stats);
+
+    // Overlay helpers.
+    void DrawImage(const Image& img, const RectTransform& rt, const glm::mat3& m, const Color& tint, QuadBatch& b);
+    void DrawText(const Text& t, const std::string& s, const Color& color, const RectTransform& rt, const glm::mat3& m,
+                  QuadBatch& b, float scaleFactor);
+    void DrawField(const InputField& f, const RectTransform& rt, const glm::mat3& m, QuadBatch& b, float scaleFactor);
+    void TextQuads(const std::string& s, bool bold, float size, float lineSpacing, float wrapWidth, TextAlign align,
+                   glm::vec2 rectMin, glm::vec2 rectSize, bool autoSize, std::vector<std::pair<glm::vec2, glm::vec2>>& pos,
+                   std::vector<glm::vec4>& uvs, float* usedSize);
+    void EmitText(const std::vector<std::pair<glm::vec2, glm::vec2>>& pos, const std::vector<glm::vec4>& uvs,
+                  const std::function<glm::vec3(glm::vec2)>& place, const Text* style, const Color& color, float size,
+                  float pixelsPerEm, QuadBatch& b);
+};
+
+bool Renderer::Impl::Init() {
+    meshProg = Link(kMeshVs, kMeshFs, "mesh");
+    skyProg = Link(kSkyVs, kSkyFs, "sky");
+    quadProg = Link(kQuadVs, kQuadFs, "quad");
+    if (!meshProg || !skyProg || !quadProg) return false;
+
+    mu.viewProj = glGetUniformLocation(meshProg, "uViewProj");
+    mu.sunDir = glGetUniformLocation(meshProg, "uSunDir");
+    mu.sunColor = glGetUniformLocation(meshProg, "uSunColor");
+    mu.ambSky = glGetUniformLocation(meshProg, "uAmbSky");
+    mu.ambGround = glGetUniformLocation(meshProg, "uAmbGround");
+    mu.camPos = glGetUniformLocation(meshProg, "uCamPos");
+    mu.fogColor = glGetUniformLocation(meshProg, "uFogColor");
+    mu.fog = glGetUniformLocation(meshProg, "uFog");
+    su.invViewProj = glGetUniformLocation(skyProg, "uInvViewProj");
+    su.camPos = glGetUniformLocation(skyProg, "uCamPos");
+    su.top = glGetUniformLocation(skyProg, "uTop");
+    su.horizon = glGetUniformLocation(skyProg, "uHorizon");
+    qu.viewProj = glGetUniformLocation(quadProg, "uViewProj");
+    qu.sprites = glGetUniformLocation(quadProg, "uSprites");
+    qu.font = glGetUniformLocation(quadProg, "uFont");
+    qu.camPos = glGetUniformLocation(quadProg, "uCamPos");
+    qu.fogColor = glGetUniformLocation(quadProg, "uFogColor");
+    qu.fog = glGetUniformLocation(quadProg, "uFog");
+
+    glGenBuffers(1, &instanceVbo);
+    for (int i = 0; i < 16; ++i) {
+        const auto shape = static_cast<MeshShape>(i % 8);
+        const MeshData d = BuildPrimitive(shape, i >= 8);
+        if (i < 8) PrimitiveBounds(shape, boundsMin[i], boundsMax[i]);
+        std::vector<float> interleaved;
+        interleaved.reserve(d.positions.size() * 6);
+        for (size_t v = 0; v < d.positions.size(); ++v) {
+            interleaved.insert(interleaved.end(), {d.positions[v].x, d.positions[v].y, d.positions[v].z, d.normals[v].x,
+                                                   d.normals[v].y, d.normals[v].z});
+        }
+        MeshGpu& m = meshes[i];
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
+                     GL_STATIC_DRAW);
+        glGenBuffers(1, &m.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint16_t)),
+                     d.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        for (GLuint a = 2; a <= 11; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        m.count = static_cast<GLsizei>(d.indices.size());
+    }
+
+    std::vector<float> grid;
+    for (int r = 0; r < kSkyRows; ++r)
+        for (int c = 0; c < kSkyCols; ++c) {
+            const float x0 = -1.0f + 2.0f * static_cast<float>(c) / kSkyCols, x1 = x0 + 2.0f / kSkyCols;
+            const float y0 = -1.0f + 2.0f * static_cast<float>(r) / kSkyRows, y1 = y0 + 2.0f / kSkyRows;
+            grid.insert(grid.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+        }
+    glGenVertexArrays(1, &skyVao);
+    glBindVertexArray(skyVao);
+    glGenBuffers(1, &skyVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+
+    glGenVertexArrays(1, &quadVao);
+    glBindVertexArray(quadVao);
+    glGenBuffers(1, &quadVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    const GLsizei stride = sizeof(QuadVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, extra)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &spriteTex);
+    glBindTexture(GL_TEXTURE_2D, spriteTex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenTextures(1, &fontTex);
+    glBindTexture(GL_TEXTURE_2D, fontTex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    Sprites& reg = engine.System<Sprites>();
+    white = reg.Get("white");
+    softCircle = reg.Get("soft_circle");
+    ready = true;
+    return true;
+}
+
+void Renderer::Impl::UploadTextures() {
+    Sprites& reg = engine.System<Sprites>();
+    if (reg.version() != spriteVersion) {
+        glBindTexture(GL_TEXTURE_2D, spriteTex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Sprites::kAtlasSize, Sprites::kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     reg.atlasPixels().data());
+        spriteVersion = reg.version();
+    }
+    if (font.version() != fontVersion) {
+        glBindTexture(GL_TEXTURE_2D, fontTex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     font.pixels().data());
+        fontVersion = font.version();
+    }
+}
+
+void Renderer::Impl::Gather() {
+    opaque.clear();
+    transparent.clear();
+    offscreenCasters.clear();
+    receivers.clear();
+    receiverModels.clear();
+    particles.clear();
+    lines.clear();
+    sprites.clear();
+    worldTexts.clear();
+    sun = nullptr;
+    const float alpha = engine.time().interpolationAlpha();
+    std::function<void(Transform&, bool)> walk = [&](Transform& t, bool underCanvas) {
+        GameObject& obj = t.gameObject();
+        if (!obj.activeSelf() || obj.destroyed()) return;
+        for (const auto& c : obj.components()) {
+            Component* comp = c.get();
+            // Whatever is under a canvas belongs to the overlay, drawn or not.
+            if (dynamic_cast<Canvas*>(comp)) underCanvas = true;
+            if (underCanvas || !c->enabled() || c->destroyed()) continue;
+            if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
+                const glm::mat4 model = t.DrawMatrix(alpha);
+                if (mr->receivesBlobShadow) {
+                    receivers.push_back(mr);
+                    receiverModels.push_back(model);
+                }
+                // A bounding sphere: skipped when outside the view, coarse when small on screen.
+                const size_t si = static_cast<size_t>(mr->shape);
+                const glm::vec3 lc = (boundsMin[si] + boundsMax[si]) * 0.5f, lh = (boundsMax[si] - boundsMin[si]) * 0.5f;
+                const glm::vec3 centre(model * glm::vec4(lc, 1.0f));
+                const float radius = glm::length(glm::vec3(model[0]) * lh.x) + glm::length(glm::vec3(model[1]) * lh.y) +
+                                     glm::length(glm::vec3(model[2]) * lh.z);
+                bool visible = true;
+                for (const glm::vec4& pl : frustum)
+                    if (glm::dot(glm::vec3(pl), centre) + pl.w < -radius) visible = false;
+                const float depth = glm::dot(centre - camPos, camFwd);
+                if (!visible) {
+                    // Still casts its blob if it has one (the shadow can be in view while the body is not).
+                    if (mr->castsBlobShadow) offscreenCasters.push_back({mr, model, depth, true});
+                    continue;
+                }
+                const bool coarse = depth > 0.0f && radius / depth * pixelsPerUnitAtOne < 28.0f;
+                (mr->material.color.a < 0.999f ? transparent : opaque).push_back({mr, model, depth, coarse});
+            } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+                if (!ps->inOverlay()) particles.push_back(ps);
+            } else if (auto* lr = dynamic_cast<LineRenderer*>(comp)) {
+                lines.push_back(lr);
+            } else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) {
+                sprites.push_back(sr);
+            } else if (auto* tx = dynamic_cast<Text*>(comp)) {
+                worldTexts.push_back(tx);
+            } else if (auto* dl = dynamic_cast<DirectionalLight*>(comp)) {
+                if (!sun) sun = dl;
+            }
+        }
+        if (underCanvas) return;
+        for (Transform* child : t.children()) walk(*child, false);
+    };
+    for (GameObject* root : engine.scene().roots()) walk(root->transform(), false);
+}
+
+void Renderer::Impl::DrawSky(const RenderSettings& rs) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glUseProgram(skyProg);
+    const glm::mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(su.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(su.camPos, 1, glm::value_ptr(camPos));
+    glUniform4fv(su.top, 1, glm::value_ptr(rs.skyTop));
+    glUniform4fv(su.horizon, 1, glm::value_ptr(rs.skyHorizon));
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyCols * kSkyRows * 6);
+}
+
+void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
+    glUseProgram(meshProg);
+    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glm::vec3 sunDir = rs.sunDirection;
+    glm::vec3 sunColor = rs.sunColor * rs.sunIntensity;
+    // An active sun in the scene wins over the settings.
+    if (sun) {
+        sunDir = sun->transform().forward();
+        sunColor = sun->color * sun->intensity;
+    }
+    const glm::vec3 toSun = -glm::normalize(glm::length(sunDir) > 1e-6f ? sunDir : glm::vec3(0, -1, 0));
+    glUniform3fv(mu.sunDir, 1, glm::value_ptr(toSun));
+    glUniform3fv(mu.sunColor, 1, glm::value_ptr(sunColor));
+    glUniform3fv(mu.ambSky, 1, glm::value_ptr(rs.ambientSky));
+    glUniform3fv(mu.ambGround, 1, glm::value_ptr(rs.ambientGround));
+    glUniform3fv(mu.camPos, 1, glm::value_ptr(camPos));
+    glUniform4fv(mu.fogColor, 1, glm::value_ptr(rs.fogColor));
+    glUniform2f(mu.fog, rs.fog ? rs.fogStart : 0.0f, rs.fog ? rs.fogEnd : 0.0f);
+
+    // All meshes of one primitive go in one instanced draw; the per-instance data sits in one buffer
+    // in drawing order, and each run of equal meshes points the instance attributes at its slice.
+    auto meshIndex = [](const MeshDraw& d) { return static_cast<size_t>(d.mr->shape) + (d.coarse ? 8 : 0); };
+    auto fill = [&](const std::vector<MeshDraw>& list) {
+        for (const MeshDraw& d : list) {
+            const Material& m = d.mr->material;
+            Instance in;
+            in.model = d.model;
+            const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
+            in.normal[0] = nm[0];
+            in.normal[1] = nm[1];
+            in.normal[2] = nm[2];
+            in.color = m.color;
+            in.emissionGloss = glm::vec4(m.emission, glm::clamp(m.gloss, 0.0f, 1.0f));
+            in.unlit = m.unlit ? 1.0f : 0.0f;
+            instances.push_back(in);
+        }
+    };
+    auto drawRuns = [&](const std::vector<MeshDraw>& list, size_t base) {
+        for (size_t i = 0; i < list.size();) {
+            size_t j = i + 1;
+            while (j < list.size() && meshIndex(list[j]) == meshIndex(list[i])) ++j;
+            const MeshGpu& g = meshes[meshIndex(list[i])];
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            const size_t off = (base + i) * sizeof(Instance);
+            const GLsizei st = sizeof(Instance);
+            auto at = [&](size_t field) { return reinterpret_cast<const void*>(off + field); };
+            for (int c = 0; c < 4; ++c)
+                glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, model) + sizeof(glm::vec4) * c));
+            for (int c = 0; c < 3; ++c)
+                glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, normal) + sizeof(glm::vec3) * c));
+            glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, color)));
+            glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, emissionGloss)));
+            glVertexAttribPointer(11, 1, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, unlit)));
+            glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(j - i));
+            ++stats.drawCalls;
+            stats.meshes += static_cast<int>(j - i);
+            stats.triangles += g.count / 3 * static_cast<int>(j - i);
+            i = j;
+        }
+    };
+    // Opaque: grouped by mesh, front to back inside a group so hidden pixels are skipped early.
+    std::sort(opaque.begin(), opaque.end(), [&](const MeshDraw& a, const MeshDraw& b) {
+        const size_t ma = meshIndex(a), mb = meshIndex(b);
+        return ma != mb ? ma < mb : a.depth < b.depth;
+    });
+    // Transparent: back to front, one by one.
+    std::sort(transparent.begin(), transparent.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+    instances.clear();
+    fill(opaque);
+    fill(transparent);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const size_t bytes = instances.size() * sizeof(Instance);
+    if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes wind counter-clockwise seen from outside; the left-handed view mirrors them.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    drawRuns(opaque, 0);
+    if (!transparent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        // Each on its own, so that equal neighbours in depth order do not merge out of order.
+        for (size_t i = 0; i < transparent.size(); ++i) {
+            std::vector<MeshDraw> one{transparent[i]};
+            drawRuns(one, opaque.size() + i);
+        }
+        glDepthMask(GL_TRUE);
+    }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+}
+
+void Renderer::Impl::BlobShadows(const RenderSettings& rs, QuadBatch& b) {
+    if (rs.blobShadowStrength <= 0.0f || !softCircle) return;
+    const SpriteInfo* si = softCircle.info();
+    const glm::vec4 su = InsetUv(*si);
+    const glm::vec2 uv[4] = {{su.x, su.w}, {su.z, su.w}, {su.z, su.y}, {su.x, su.y}};
+    // World boxes of the receivers' tops.
+    struct Top {
+        glm::vec2 min, max;
+        float y;
+    };
+    std::vector<Top> tops;
+    auto worldBox = [&](MeshShape s, const glm::mat4& m, glm::vec3& mn, glm::vec3& mx) {
+        const glm::vec3 lo = boundsMin[static_cast<size_t>(s)], hi = boundsMax[static_cast<size_t>(s)];
+        mn = glm::vec3(1e30f);
+        mx = glm::vec3(-1e30f);
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 p(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+            const glm::vec3 w(m * glm::vec4(p, 1.0f));
+            mn = glm::min(mn, w);
+            mx = glm::max(mx, w);
+        }
+    };
+    for (size_t i = 0; i < receivers.size(); ++i) {
+        glm::vec3 mn, mx;
+        worldBox(receivers[i]->shape, receiverModels[i], mn, mx);
+        tops.push_back({{mn.x, mn.z}, {mx.x, mx.z}, mx.y});
+    }
+    auto castOne = [&](const MeshDraw& d) {
+        if (!d.mr->castsBlobShadow) return;
+        glm::vec3 mn, mx;
+        worldBox(d.mr->shape, d.model, mn, mx);
+        const glm::vec2 c((mn.x + mx.x) * 0.5f, (mn.z + mx.z) * 0.5f);
+        float ground = rs.groundHeight;
+        bool found = false;
+        for (const Top& t : tops) {
+            if (c.x < t.min.x || c.x > t.max.x || c.y < t.min.y || c.y > t.max.y) continue;
+            if (t.y > mn.y + 0.25f) continue;  // the body is inside or under it
+            if (!found || t.y > ground) ground = t.y;
+            found = true;
+        }
+        const float height = std::max(0.0f, mn.y - ground);
+        const glm::vec2 half = glm::vec2(mx.x - mn.x, mx.z - mn.z) * 0.5f * 1.15f;
+        const float reach = std::max(half.x, half.y) * 4.0f + 1.0f;
+        const float fade = 1.0f - glm::clamp(height / reach, 0.0f, 1.0f);
+        if (fade <= 0.0f) return;
+        const float y = ground + 0.03f;
+        const glm::vec3 p[4] = {{c.x - half.x, y, c.y - half.y},
+                                {c.x + half.x, y, c.y - half.y},
+                                {c.x + half.x, y, c.y + half.y},
+                                {c.x - half.x, y, c.y + half.y}};
+        b.Quad(p, uv, Color(0.05f, 0.06f, 0.1f, rs.blobShadowStrength * fade));
+    };
+    for (const MeshDraw& d : opaque) castOne(d);
+    for (const MeshDraw& d : transparent) castOne(d);
+    for (const MeshDraw& d : offscreenCasters) castOne(d);
+}
+
+void Renderer::Impl::WorldSprites(QuadBatch& normal, QuadBatch& onTop) {
+    const float alpha = engine.time().interpolationAlpha();
+    for (const SpriteRenderer* sr : sprites) {
+        const Sprite sp = sr->sprite ? sr->sprite : white;
+        if (!sp) continue;
+        const SpriteInfo* si = sp.info();
+        const glm::mat4 m = sr->transform().DrawMatrix(alpha);
+        glm::vec2 size = sr->size;
+        if (size.y <= 0.0f) size.y = size.x / sp.aspect();
+        const glm::vec2 lo = -sr->pivot * size, hi = lo + size;
+        glm::vec3 ax, ay, o;
+        o = glm::vec3(m[3]);
+        if (sr->faceCamera) {
+            const glm::vec3 s = sr->transform().lossyScale();
+            ax = camRight * s.x;
+            ay = camUp * s.y;
+        } else {
+            ax = glm::vec3(m[0]);
+            ay = glm::vec3(m[1]);
+        }
+        const glm::vec3 p[4] = {o + ax * lo.x + ay * lo.y, o + ax * hi.x + ay * lo.y, o + ax * hi.x + ay * hi.y,
+                                o + ax * lo.x + ay * hi.y};
+        const glm::vec4 su = InsetUv(*si);
+    const glm::vec2 uv[4] = {{su.x, su.w}, {su.z, su.w}, {su.z, su.y}, {su.x, su.y}};
+        (sr->alwaysOnTop ? onTop : normal).Quad(p, uv, sr->color);
+    }
+}
+
+void Renderer::Impl::Particles(const ParticleSystem& ps, QuadBatch& b, bool overlay, const glm::mat3* toCanvas) {
+    const Sprite sp = ps.renderer.sprite ? ps.renderer.sprite : softCircle;
+    if (!sp) return;
+    const SpriteInfo* si = sp.info();
+    const glm::vec4 su = InsetUv(*si);
+    const glm::vec2 uv[4] = {{su.x, su.w}, {su.z, su.w}, {su.z, su.y}, {su.x, su.y}};
+    const bool local = !overlay && ps.main.simulationSpace == ParticleSystem::SimulationSpace::Local;
+    const glm::mat4 m = local ? ps.transform().localToWorldMatrix() : glm::mat4(1.0f);
+    const glm::vec3 right = overlay ? glm::vec3(1, 0, 0) : camRight;
+    const glm::vec3 up = overlay ? glm::vec3(0, 1, 0) : camUp;
+    for (const Particle& p : ps.particles()) {
+        if (p.remainingLifetime <= 0.0f) continue;
+        const float age = p.startLifetime > 0.0f ? glm::clamp(1.0f - p.remainingLifetime / p.startLifetime, 0.0f, 1.0f) : 1.0f;
+        const Color col = p.startColor * glm::mix(Colors::White, ps.overLifetime.endColor, age);
+        const float size = p.startSize * glm::mix(1.0f, ps.overLifetime.endSize, age);
+        glm::vec3 pos = local ? glm::vec3(m * glm::vec4(p.position, 1.0f)) : p.position;
+        if (toCanvas) pos = glm::vec3(glm::vec2(*toCanvas * glm::vec3(glm::vec2(pos), 1.0f)), 0.0f);
+        glm::vec3 ax, ay;
+        if (ps.renderer.stretch && glm::length(p.velocity) > 1e-4f) {
+            glm::vec3 v = local ? glm::vec3(m * glm::vec4(p.velocity, 0.0f)) : p.velocity;
+            if (!overlay) v -= camFwd * glm::dot(v, camFwd);
+            if (glm::length(v) < 1e-5f) v = up;
+            ay = glm::normalize(v) * size * ps.renderer.lengthScale * 0.5f;
+            const glm::vec3 side = overlay ? glm::vec3(-ay.y, ay.x, 0) : glm::cross(ay, camFwd);
+            ax = glm::length(side) > 1e-6f ? glm::normalize(side) * size * 0.5f : right * size * 0.5f;
+        } else {
+            const float r = glm::radians(p.rotation);
+            const float c = std::cos(r), s = std::sin(r);
+            ax = (right * c + up * s) * size * 0.5f;
+            ay = (-right * s + up * c) * size * 0.5f;
+        }
+        const glm::vec3 q[4] = {pos - ax - ay, pos + ax - ay, pos + ax + ay, pos - ax + ay};
+        b.Quad(q, uv, col);
+    }
+}
+
+void Renderer::Impl::Lines(QuadBatch& b) {
+    if (!white) return;
+    const SpriteInfo* si = white.info();
+    const glm::vec2 mid((si->uv.x + si->uv.z) * 0.5f, (si->uv.y + si->uv.w) * 0.5f);
+    const glm::vec2 uv[4] = {mid, mid, mid, mid};
+    for (const LineRenderer* lr : lines) {
+        const int n = std::min<int>(lr->positionCount(), static_cast<int>(lr->positions().size()));
+        if (n < 2) continue;
+        std::vector<glm::vec3> pts(static_cast<size_t>(n));
+        const glm::mat4 m = lr->useWorldSpace ? glm::mat4(1.0f) : lr->transform().localToWorldMatrix();
+        for (int i = 0; i < n; ++i) pts[static_cast<size_t>(i)] = glm::vec3(m * glm::vec4(lr->positions()[static_cast<size_t>(i)], 1.0f));
+        std::vector<float> dist(pts.size(), 0.0f);
+        for (size_t i = 1; i < pts.size(); ++i) dist[i] = dist[i - 1] + glm::length(pts[i] - pts[i - 1]);
+        const float total = std::max(dist.back(), 1e-6f);
+        auto sideAt = [&](const glm::vec3& p, const glm::vec3& tangent, float d) {
+            const float w = glm::mix(lr->startWidth, lr->endWidth, d / total) * 0.5f;
+            glm::vec3 s = glm::cross(tangent, p - camPos);
+            const float l = glm::length(s);
+            return l > 1e-6f ? s / l * w : glm::vec3(0, w, 0);
+        };
+        auto colorAt = [&](float d) { return glm::mix(lr->startColor, lr->endColor, d / total); };
+        auto piece = [&](const glm::vec3& a, const glm::vec3& c, const glm::vec3& sa, const glm::vec3& sc, float da, float dc) {
+            const glm::vec3 q[4] = {a - sa, a + sa, c + sc, c - sc};
+            const Color ca = colorAt(da), cc = colorAt(dc);
+            b.verts.push_back({q[0], uv[0], ca, {0, 0}});
+            b.verts.push_back({q[1], uv[1], ca, {0, 0}});
+            b.verts.push_back({q[2], uv[2], cc, {0, 0}});
+            b.verts.push_back({q[0], uv[0], ca, {0, 0}});
+            b.verts.push_back({q[2], uv[2], cc, {0, 0}});
+            b.verts.push_back({q[3], uv[3], cc, {0, 0}});
+        };
+        if (lr->dashLength > 0.0f) {
+            const float dash = lr->dashLength;
+            for (size_t i = 1; i < pts.size(); ++i) {
+                const float d0 = dist[i - 1], d1 = dist[i];
+                if (d1 - d0 < 1e-6f) continue;
+                const glm::vec3 t = (pts[i] - pts[i - 1]) / (d1 - d0);
+                float s = d0;
+                while (s < d1) {
+                    const float period = std::floor(s / dash);
+                    const float next = std::min(d1, (period + 1.0f) * dash);
+                    if (static_cast<int64_t>(period) % 2 == 0) {
+                        const glm::vec3 a = pts[i - 1] + t * (s - d0), c = pts[i - 1] + t * (next - d0);
+                        piece(a, c, sideAt(a, t, s), sideAt(c, t, next), s, next);
+                    }
+                    s = next + 1e-5f;
+                }
+            }
+        } else {
+            std::vector<glm::vec3> sides(pts.size());
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const glm::vec3 prev = pts[i > 0 ? i - 1 : 0], next = pts[std::min(i + 1, pts.size() - 1)];
+                glm::vec3 t = next - prev;
+                t = glm::length(t) > 1e-6f ? glm::normalize(t) : glm::vec3(0, 0, 1);
+                sides[i] = sideAt(pts[i], t, dist[i]);
+            }
+            for (size_t i = 1; i < pts.size(); ++i) piece(pts[i - 1], pts[i], sides[i - 1], sides[i], dist[i - 1], dist[i]);
+        }
+    }
+}
+
+void Renderer::Impl::TextQuads(const std::string& s, bool bold, float size, float lineSpacing, float wrapWidth,
+                               TextAlign align, glm::vec2 rectMin, glm::vec2 rectSize, bool autoSize,
+                               std::vector<std::pair<glm::vec2, glm::vec2>>& pos, std::vector<glm::vec4>& uvs,
+                               float* usedSize) {
+    pos.clear();
+    uvs.clear();
+    if (size <= 0.0f || s.empty()) return;
+    glm::vec2 block = font.Layout(s, bold, lineSpacing, wrapWidth > 0 ? wrapWidth / size : 0.0f, glyphScratch,
+                                  &lineWidthScratch, &lineOfScratch) * size;
+    if (autoSize && (block.x > rectSize.x || block.y > rectSize.y) && block.x > 0 && block.y > 0) {
+        const float k = std::min(rectSize.x / block.x, rectSize.y / block.y);
+        size *= std::max(k, 0.05f);
+        block = font.Layout(s, bold, lineSpacing, wrapWidth > 0 ? wrapWidth / size : 0.0f, glyphScratch,
+                            &lineWidthScratch, &lineOfScratch) * size;
+    }
+    if (usedSize) *usedSize = size;
+    const glm::vec2 topLeft(rectMin.x, rectMin.y + rectSize.y);
+    const glm::vec2 origin = topLeft + AlignBlock(align, rectSize, block);
+    for (size_t i = 0; i < glyphScratch.size(); ++i) {
+        const int line = lineOfScratch[i];
+        const float shift = AlignLine(align, block.x, lineWidthScratch[static_cast<size_t>(line)] * size);
+        const glm::vec2 o = origin + glm::vec2(shift, 0.0f);
+        pos.push_back({o + glyphScratch[i].min * size, o + glyphScratch[i].max * size});
+        uvs.push_back(glyphScratch[i].uv);
+    }
+}
+
+void Renderer::Impl::EmitText(const std::vector<std::pair<glm::vec2, glm::vec2>>& pos, const std::vector<glm::vec4>& uvs,
+                              const std::function<glm::vec3(glm::vec2)>& place, const Text* style, const Color& color,
+                              float size, float pixelsPerEm, QuadBatch& b) {
+    const float edge = 0.5f;
+    const float distPerEm = static_cast<float>(FontAtlas::kOnEdge) / FontAtlas::kPadPx * FontAtlas::kBakePx / 255.0f;
+    auto pass = [&](glm::vec2 offset, const Color& c, float e) {
+        for (size_t i = 0; i < pos.size(); ++i) {
+            const glm::vec2 lo = pos[i].first + offset, hi = pos[i].second + offset;
+            const glm::vec3 p[4] = {place(lo), place({hi.x, lo.y}), place(hi), place({lo.x, hi.y})};
+            const glm::vec4 u = uvs[i];
+            const glm::vec2 uv[4] = {{u.x, u.w}, {u.z, u.w}, {u.z, u.y}, {u.x, u.y}};
+            b.Quad(p, uv, c, {1.0f, e});
+        }
+    };
+    (void)pixelsPerEm;
+    if (style && style->shadow) pass(glm::vec2(0.04f, -0.06f) * size, style->shadowColor * glm::vec4(1, 1, 1, color.a), 0.38f);
+    if (style && style->outlineWidth > 0.0f) {
+        const float w = std::min(style->outlineWidth, 0.12f);
+        pass({0, 0}, style->outlineColor * glm::vec4(1, 1, 1, color.a), std::max(0.05f, edge - w * distPerEm));
+    }
+    pass({0, 0}, color, edge);
+}
+
+void Renderer::Impl::WorldText(const Text& t, QuadBatch& b) {
+    if (t.text.empty()) return;
+    std::vector<std::pair<glm::vec2, glm::vec2>> pos;
+    std::vector<glm::vec4> uvs;
+    const float size = t.fontSize / 100.0f;
+    TextQuads(t.text, t.bold, size, t.lineSpacing, 0.0f, t.alignment, {0, 0}, {0, 0}, false, pos, uvs, nullptr);
+    // Centre the block on the object.
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (auto& q : pos) {
+        lo = glm::min(lo, q.first);
+        hi = glm::max(hi, q.second);
+    }
+    const glm::vec2 centre = (lo + hi) * 0.5f;
+    const glm::vec3 o = t.transform().position();
+    const glm::vec3 s = t.transform().lossyScale();
+    auto place = [&](glm::vec2 p) { return o + camRight * ((p.x - centre.x) * s.x) + camUp * ((p.y - centre.y) * s.y); };
+    EmitText(pos, uvs, place, &t, t.color, size, 0.0f, b);
+}
+
+void Renderer::Impl::SetQuadView(const glm::mat4& vp, const RenderSettings* fogFrom) {
+    glUseProgram(quadProg);
+    glUniformMatrix4fv(qu.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniform1i(qu.sprites, 0);
+    glUniform1i(qu.font, 1);
+    glUniform3fv(qu.camPos, 1, glm::value_ptr(camPos));
+    if (fogFrom && fogFrom->fog) {
+        glUniform4fv(qu.fogColor, 1, glm::value_ptr(fogFrom->fogColor));
+        glUniform2f(qu.fog, fogFrom->fogStart, fogFrom->fogEnd);
+    } else {
+        glUniform2f(qu.fog, 0.0f, 0.0f);
+    }
+}
+
+void Renderer::Impl::Flush(QuadBatch& b, bool additive, RenderStats& stats) {
+    if (b.verts.empty()) return;
+    UploadTextures();  // text may have baked new glyphs
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, spriteTex);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, fontTex);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    if (additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    const size_t bytes = b.verts.size() * sizeof(QuadVertex);
+    if (bytes > quadCapacity) {
+        quadCapacity = std::max(bytes, quadCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        // Orphan the old storage so the driver need not wait for the last draw.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), b.verts.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.verts.size()));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(b.verts.size() / 3);
+    b.verts.clear();
+}
+
+void Renderer::Impl::DrawImage(const Image& img, const RectTransform& rt, const glm::mat3& m, const Color& tint,
+                               QuadBatch& b) {
+    const Sprite sp = img.sprite ? img.sprite : white;
+    if (!sp) return;
+    const SpriteInfo* si = sp.info();
+    const Color col = img.color * tint;
+    if (col.a <= 0.0f) return;
+    glm::vec2 lo = rt.rectMin(), size = rt.rectSize();
+    if (size.x <= 0.0f || size.y <= 0.0f) return;
+    auto place = [&](glm::vec2 p) { return glm::vec3(glm::vec2(m * glm::vec3(p, 1.0f)), 0.0f); };
+    // uv: u0 v0 at the sprite's top-left; a rectangle's y grows upwards.
+    // A plain rectangle samples the middle of the white square only.
+    const glm::vec4 u = img.sprite ? InsetUv(*si) : glm::vec4(glm::vec2((si->uv.x + si->uv.z) * 0.5f, (si->uv.y + si->uv.w) * 0.5f), glm::vec2((si->uv.x + si->uv.z) * 0.5f, (si->uv.y + si->uv.w) * 0.5f));
+    auto uvAt = [&](glm::vec2 f) { return glm::vec2(glm::mix(u.x, u.z, f.x), glm::mix(u.w, u.y, f.y)); };
+
+    if (img.preserveAspect && img.sprite && img.type != Image::Type::Sliced) {
+        const float a = sp.aspect();
+        glm::vec2 fit = size;
+        if (size.x / size.y > a) fit.x = size.y * a; else fit.y = size.x / a;
+        lo += (size - fit) * rt.pivot;
+        size = fit;
+    }
+
+    if (img.type == Image::Type::Sliced && img.sprite && si->border != glm::vec4(0.0f)) {
+        // Borders in canvas units are the sprite's border pixels, shrunk when the rectangle is smaller.
+        glm::vec4 bd = si->border;  // left, bottom, right, top
+        const float kx = (bd.x + bd.z) > size.x ? size.x / (bd.x + bd.z) : 1.0f;
+        const float ky = (bd.y + bd.w) > size.y ? size.y / (bd.y + bd.w) : 1.0f;
+        const float k = std::min(kx, ky);
+        const float xs[4] = {lo.x, lo.x + bd.x * k, lo.x + size.x - bd.z * k, lo.x + size.x};
+        const float ys[4] = {lo.y, lo.y + bd.y * k, lo.y + size.y - bd.w * k, lo.y + size.y};
+        const glm::vec2 px(si->pixelSize);
+        const float us[4] = {0, bd.x / px.x, 1 - bd.z / px.x, 1};
+        const float vs[4] = {0, bd.y / px.y, 1 - bd.w / px.y, 1};
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const glm::vec3 p[4] = {place({xs[x], ys[y]}), place({xs[x + 1], ys[y]}), place({xs[x + 1], ys[y + 1]}),
+                                        place({xs[x], ys[y + 1]})};
+                const glm::vec2 uv[4] = {uvAt({us[x], vs[y]}), uvAt({us[x + 1], vs[y]}), uvAt({us[x + 1], vs[y + 1]}),
+                                         uvAt({us[x], vs[y + 1]})};
+                b.Quad(p, uv, col);
+            }
+        return;
+    }
+
+    auto rectQuad = [&](glm::vec2 f0, glm::vec2 f1) {
+        const glm::vec3 p[4] = {place(lo + f0 * size), place(lo + glm::vec2(f1.x, f0.y) * size), place(lo + f1 * size),
+                                place(lo + glm::vec2(f0.x, f1.y) * size)};
+        const glm::vec2 uv[4] = {uvAt(f0), uvAt({f1.x, f0.y}), uvAt(f1), uvAt({f0.x, f1.y})};
+        b.Quad(p, uv, col);
+    };
+    if (img.type != Image::Type::Filled) {
+        rectQuad({0, 0}, {1, 1});
+        return;
+    }
+    const float f = glm::clamp(img.fillAmount, 0.0f, 1.0f);
+    if (f <= 0.0f) return;
+    switch (img.fillMethod) {
+    case Image::FillMethod::Horizontal:
+        if (img.fillOrigin == Image::kRight) rectQuad({1 - f, 0}, {1, 1}); else rectQuad({0, 0}, {f, 1});
+        return;
+    case Image::FillMethod::Vertical:
+        if (img.fillOrigin == Image::kTop) rectQuad({0, 1 - f}, {1, 1}); else rectQuad({0, 0}, {1, f});
+        return;
+    default: break;
+    }
+    if (f >= 1.0f && img.fillMethod == Image::FillMethod::Radial360) {
+        rectQuad({0, 0}, {1, 1});
+        return;
+    }
+    const Fan fan = RadialFan(img.fillMethod, img.fillOrigin, img.fillClockwise, f);
+    std::vector<float> angles{fan.from, fan.to};
+    const glm::vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const glm::vec2& q : corners) {
+        const glm::vec2 d = q - fan.center;
+        if (glm::length(d) < 1e-6f) continue;
+        float a = glm::degrees(std::atan2(d.y, d.x));
+        while (a < fan.from) a += 360.0f;
+        while (a - 360.0f >= fan.from) a -= 360.0f;
+        if (a > fan.from && a < fan.to) angles.push_back(a);
+        if (a + 360.0f < fan.to) angles.push_back(a + 360.0f);
+    }
+    std::sort(angles.begin(), angles.end());
+    const glm::vec3 pc = place(lo + fan.center * size);
+    const glm::vec2 uc = uvAt(fan.center);
+    for (size_t i = 1; i < angles.size(); ++i) {
+        if (angles[i] - angles[i - 1] < 1e-4f) continue;
+        const glm::vec2 a = RayExit(fan.center, angles[i - 1]), c = RayExit(fan.center, angles[i]);
+        b.Tri(pc, place(lo + a * size), place(lo + c * size), uc, uvAt(a), uvAt(c), col);
+    }
+}
+
+void Renderer::Impl::DrawText(const Text& t, const std::string& s, const Color& color, const RectTransform& rt,
+                              const glm::mat3& m, QuadBatch& b, float scaleFactor) {
+    std::vector<std::pair<glm::vec2, glm::vec2>> pos;
+    std::vector<glm::vec4> uvs;
+    const glm::vec2 lo = rt.rectMin(), size = rt.rectSize();
+    float used = t.fontSize;
+    TextQuads(s, t.bold, t.fontSize, t.lineSpacing, t.wrap ? size.x : 0.0f, t.alignment, lo, size, t.autoSize, pos, uvs,
+              &used);
+    auto place = [&](glm::vec2 p) { return glm::vec3(glm::vec2(m * glm::vec3(p, 1.0f)), 0.0f); };
+    EmitText(pos, uvs, place, &t, color, used, used * scaleFactor, b);
+}
+
+void Renderer::Impl::DrawField(const InputField& f, const RectTransform& rt, const glm::mat3& m, QuadBatch& b,
+                               float scaleFactor) {
+    Text style;
+    style.fontSize = f.fontSize;
+    style.bold = f.bold;
+    style.alignment = f.alignment;
+    // The text area: the rectangle less the padding.
+    const glm::vec2 lo = rt.rectMin() + glm::vec2(f.padding, 0.0f);
+    const glm::vec2 size = rt.rectSize() - glm::vec2(2 * f.padding, 0.0f);
+    const bool empty = f.text().empty();
+    const std::string& s = empty ? f.placeholder : f.text();
+    const Color col = empty ? f.placeholderColor : f.textColor;
+    std::vector<std::pair<glm::vec2, glm::vec2>> pos;
+    std::vector<glm::vec4> uvs;
+    auto place = [&](glm::vec2 p) { return glm::vec3(glm::vec2(m * glm::vec3(p, 1.0f)), 0.0f); };
+    if (!(empty && f.isFocused())) {
+        TextQuads(s, f.bold, f.fontSize, 1.0f, 0.0f, f.alignment, lo, size, false, pos, uvs, nullptr);
+        EmitText(pos, uvs, place, &style, col, f.fontSize, f.fontSize * scaleFactor, b);
+    }
+    if (!f.isFocused()) return;
+    // Blinking caret after the code point at caretPosition.
+    if (std::fmod(engine.time().unscaledTime(), 1.0f) > 0.55f) return;
+    const std::string& txt = f.text();
+    const float fullW = font.Measure(txt, f.bold) * f.fontSize;
+    const float preW = font.Measure(txt.substr(0, Utf8Offset(txt, f.caretPosition())), f.bold) * f.fontSize;
+    const float lh = font.lineHeight() * f.fontSize;
+    const glm::vec2 blockOrigin = glm::vec2(lo.x, lo.y + size.y) + AlignBlock(f.alignment, size, {fullW, lh});
+    const float x = blockOrigin.x + preW;
+    const float y1 = blockOrigin.y - lh * 0.1f, y0 = blockOrigin.y - lh * 0.9f;
+    const float w = std::max(2.0f, f.fontSize * 0.06f);
+    if (!white) return;
+    const SpriteInfo* si = white.info();
+    const glm::vec2 mid((si->uv.x + si->uv.z) * 0.5f, (si->uv.y + si->uv.w) * 0.5f);
+    const glm::vec3 p[4] = {place({x, y0}), place({x + w, y0}), place({x + w, y1}), place({x, y1})};
+    const glm::vec2 uv[4] = {mid, mid, mid, mid};
+    b.Quad(p, uv, f.caretColor);
+}
+
+void Renderer::Impl::Overlay(int width, int height, RenderStats& stats) {
+    gf::Overlay& ov = engine.System<gf::Overlay>();
+    ov.screenSize = {width, height};
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    QuadBatch b, add;
+    for (Canvas* canvas : ov.Canvases()) {
+        const glm::vec2 cs = canvas->size();
+        const float sf = canvas->scaleFactor();
+        SetQuadView(glm::ortho(0.0f, cs.x, 0.0f, cs.y, -1.0f, 1.0f), nullptr);
+        std::function<void(Transform&, const glm::mat3&)> walk = [&](Transform& t, const glm::mat3& post) {
+            GameObject& obj = t.gameObject();
+            if (!obj.activeSelf() || obj.destroyed()) return;
+            glm::mat3 childPost = post;
+            auto* rt = obj.GetComponent<RectTransform>();
+            if (rt && !obj.GetComponent<Canvas>()) {
+                glm::mat3 m = post * rt->LocalToCanvas();
+                Color tint = Colors::White;
+                if (auto* btn = obj.GetComponent<Button>(); btn && btn->enabled()) {
+                    tint = btn->CurrentTint();
+                    const float s = btn->CurrentScale();
+                    if (s != 1.0f) {
+                        const glm::mat3 l = rt->LocalToCanvas();
+                        const glm::mat3 sc(s, 0, 0, 0, s, 0, 0, 0, 1);
+                        childPost = post * l * sc * glm::inverse(l);
+                        m = childPost * l;
+                    }
+                }
+                for (const auto& c : obj.components()) {
+                    if (!c->enabled() || c->destroyed()) continue;
+                    if (auto* img = dynamic_cast<Image*>(c.get())) {
+                        DrawImage(*img, *rt, m, tint, b);
+                        ++stats.overlayQuads;
+                    } else if (auto* tx = dynamic_cast<Text*>(c.get())) {
+                        DrawText(*tx, tx->text, tx->color * tint, *rt, m, b, sf);
+                        ++stats.overlayQuads;
+                    } else if (auto* fld = dynamic_cast<InputField*>(c.get())) {
+                        DrawField(*fld, *rt, m, b, sf);
+                    } else if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
+                        // Canvas-unit particles are drawn in hierarchy order, over what came before.
+                        if (ps->renderer.additive) {
+                            Flush(b, false, stats);
+                            Particles(*ps, add, true, &post);
+                            Flush(add, true, stats);
+                        } else {
+                            Particles(*ps, b, true, &post);
+                        }
+                        stats.particles += ps->particleCount();
+                    }
+                }
+            }
+            for (Transform* child : t.children()) walk(*child, childPost);
+        };
+        walk(canvas->transform(), glm::mat3(1.0f));
+        Flush(b, false, stats);
+    }
+}
+
+Renderer::Renderer(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::Init() {
+    if (epoxy_gl_version() < 30) {
+        Log::Error("renderer: the OpenGL context is too old (need 3.3 core or ES 3.0)");
+        return false;
+    }
+    return impl_->Init();
+}
+
+void Renderer::Render(int width, int height) {
+    stats_ = {};
+    Impl& r = *impl_;
+    if (!r.ready || width <= 0 || height <= 0) return;
+    RenderSettings& rs = r.engine.System<RenderSettings>();
+    const CameraState& cam = r.engine.System<MainCamera>().state;
+    r.camPos = cam.position;
+    r.camFwd = cam.rotation * glm::vec3(0, 0, 1);
+    r.camUp = cam.rotation * glm::vec3(0, 1, 0);
+    // Left-handed like the scene's transforms: looking along +z with y up, +x is to the right.
+    r.camRight = cam.rotation * glm::vec3(1, 0, 0);
+    r.view = glm::lookAtLH(cam.position, cam.position + r.camFwd, r.camUp);
+    r.proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 170.0f)),
+                              static_cast<float>(width) / static_cast<float>(height), std::max(cam.nearClip, 0.001f),
+                              std::max(cam.farClip, cam.nearClip + 0.01f));
+    r.viewProj = r.proj * r.view;
+    {
+        const glm::mat4 t = glm::transpose(r.viewProj);
+        r.frustum = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+        for (glm::vec4& p : r.frustum) p /= glm::length(glm::vec3(p));
+        r.pixelsPerUnitAtOne = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 170.0f)) * 0.5f);
+    }
+
+    r.UploadTextures();
+    glViewport(0, 0, width, height);
+    glClearColor(rs.skyHorizon.r, rs.skyHorizon.g, rs.skyHorizon.b, 1.0f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    r.Gather();
+    // Opaque meshes first, so the sky only fills what they left empty.
+    r.DrawMeshes(rs, stats_);
+    r.DrawSky(rs);
+
+    // Everything with alpha: shadows, sprites, particles, lines, then what stays on top.
+    QuadBatch shadows, normal, onTop, additive;
+    r.SetQuadView(r.viewProj, nullptr);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    r.BlobShadows(rs, shadows);
+    r.Flush(shadows, false, stats_);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    r.SetQuadView(r.viewProj, &rs);
+    r.WorldSprites(normal, onTop);
+    r.Lines(normal);
+    for (const ParticleSystem* ps : r.particles) {
+        r.Particles(*ps, ps->renderer.additive ? additive : normal, false);
+        stats_.particles += ps->particleCount();
+    }
+    r.Flush(normal, false, stats_);
+    r.Flush(additive, true, stats_);
+    glDisable(GL_DEPTH_TEST);
+    for (const Text* t : r.worldTexts) {
+        if (!t->alwaysOnTop) continue;
+        r.WorldText(*t, onTop);
+    }
+    r.SetQuadView(r.viewProj, nullptr);
+    r.Flush(onTop, false, stats_);
+    glEnable(GL_DEPTH_TEST);
+    for (const Text* t : r.worldTexts)
+        if (!t->alwaysOnTop) r.WorldText(*t, onTop);
+    r.Flush(onTop, false, stats_);
+
+    r.Overlay(width, height, stats_);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+void Renderer::Finish() const { glFinish(); }
+
+std::vector<uint8_t> Renderer::ReadPixels(int width, int height) const {
+    std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (width <= 0 || height <= 0) return px;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    GLint sampleBuffers = 0, readFbo = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
+    if (sampleBuffers > 0) {
+        // A multisampled framebuffer is resolved into a plain one first.
+        GLint drawFbo = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
+        GLuint fbo = 0, rb = 0;
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFbo));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFbo));
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &rb);
+    } else {
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    }
+    // GL rows go bottom up.
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = px.data() + static_cast<size_t>(y) * row;
+        uint8_t* b = px.data() + static_cast<size_t>(height - 1 - y) * row;
+        std::copy(a, a + row, tmp.data());
+        std::copy(b, b + row, a);
+        std::copy(tmp.data(), tmp.data() + row, b);
+    }
+    // The picture is opaque whatever the blending left in alpha.
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    return px;
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        Log::Error("screenshot: no pixels to write to " + path);
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        Log::Error("screenshot: cannot write " + path);
+        return false;
+    }
+    Log::Info("screenshot written to " + path);
+    return true;
+}
+
+}  // namespace gf

@@ -1,0 +1,162 @@
+#include "platform/window/gl_context.h"
+
+#include "platform/core/log.h"
+
+#include <SDL.h>
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+namespace gf {
+
+struct OffscreenGl::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext sdlContext = nullptr;
+    bool sdlVideo = false;
+    EGLDisplay eglDisplay = EGL_NO_DISPLAY;
+    EGLContext eglContext = EGL_NO_CONTEXT;
+    GLuint fbo = 0, color = 0, depth = 0;
+
+    void MakeCurrent() {
+        if (sdlContext) SDL_GL_MakeCurrent(window, sdlContext);
+        else if (eglContext != EGL_NO_CONTEXT) eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext);
+    }
+
+    bool TrySdl(std::string& why) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why = std::string("SDL video: ") + SDL_GetError();
+            return false;
+        }
+        sdlVideo = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        window = SDL_CreateWindow("gearfling offscreen", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) {
+            why = std::string("SDL window: ") + SDL_GetError();
+            return false;
+        }
+        sdlContext = SDL_GL_CreateContext(window);
+        if (!sdlContext) {
+            why = std::string("SDL GL context: ") + SDL_GetError();
+            return false;
+        }
+        return true;
+    }
+
+    bool TryEgl(std::string& why) {
+        // Mesa's surfaceless platform needs no display at all.
+        if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
+            eglDisplay = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (eglDisplay == EGL_NO_DISPLAY) eglDisplay = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (eglDisplay == EGL_NO_DISPLAY || !eglInitialize(eglDisplay, nullptr, nullptr)) {
+            why += "; EGL: no display";
+            eglDisplay = EGL_NO_DISPLAY;
+            return false;
+        }
+        if (!eglBindAPI(EGL_OPENGL_API)) {
+            why += "; EGL: no desktop OpenGL";
+            return false;
+        }
+        const EGLint cfgAttrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+        EGLConfig cfg = nullptr;
+        EGLint n = 0;
+        eglChooseConfig(eglDisplay, cfgAttrs, &cfg, 1, &n);
+        const EGLint ctxAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                   EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+        eglContext = eglCreateContext(eglDisplay, n > 0 ? cfg : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, ctxAttrs);
+        if (eglContext == EGL_NO_CONTEXT ||
+            !eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext)) {
+            why += "; EGL: no surfaceless OpenGL 3.3 context";
+            return false;
+        }
+        return true;
+    }
+
+    void ReleaseSdl() {
+        if (sdlContext) SDL_GL_DeleteContext(sdlContext);
+        if (window) SDL_DestroyWindow(window);
+        if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdlContext = nullptr;
+        window = nullptr;
+        sdlVideo = false;
+    }
+
+    ~Impl() {
+        if (fbo) {
+            MakeCurrent();
+            glDeleteFramebuffers(1, &fbo);
+            glDeleteRenderbuffers(1, &color);
+            glDeleteRenderbuffers(1, &depth);
+        }
+        ReleaseSdl();
+        if (eglContext != EGL_NO_CONTEXT) {
+            eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroyContext(eglDisplay, eglContext);
+        }
+        if (eglDisplay != EGL_NO_DISPLAY) eglTerminate(eglDisplay);
+    }
+};
+
+std::unique_ptr<OffscreenGl> OffscreenGl::Create(int width, int height, std::string* why, int samples) {
+    std::string reason;
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+        if (why) *why = "bad offscreen size";
+        return nullptr;
+    }
+    std::unique_ptr<OffscreenGl> gl(new OffscreenGl());
+    gl->impl_ = std::make_unique<Impl>();
+    Impl& im = *gl->impl_;
+    if (!im.TrySdl(reason)) {
+        im.ReleaseSdl();
+        if (!im.TryEgl(reason)) {
+            if (why) *why = reason;
+            return nullptr;
+        }
+    }
+    if (epoxy_gl_version() < 33) {
+        if (why) *why = "the OpenGL context is older than 3.3";
+        return nullptr;
+    }
+    gl->width_ = width;
+    gl->height_ = height;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples = std::clamp(samples, 0, static_cast<int>(maxSamples));
+    if (samples == 1) samples = 0;
+    glGenFramebuffers(1, &im.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
+    glGenRenderbuffers(1, &im.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, im.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, im.color);
+    glGenRenderbuffers(1, &im.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, im.depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, im.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        if (why) *why = "the offscreen framebuffer is incomplete";
+        return nullptr;
+    }
+    return gl;
+}
+
+OffscreenGl::~OffscreenGl() = default;
+
+void OffscreenGl::Bind() {
+    impl_->MakeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, impl_->fbo);
+    glViewport(0, 0, width_, height_);
+}
+
+std::string OffscreenGl::version() const {
+    impl_->MakeCurrent();
+    const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string(v ? v : "?") + " (" + (r ? r : "?") + ")";
+}
+
+}  // namespace gf

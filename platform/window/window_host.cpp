@@ -1,0 +1,288 @@
+#include "platform/window/window_host.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/overlay.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace gf {
+
+struct WindowHost::Impl {
+    WindowConfig config;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool sdlVideo = false;
+    bool fullscreen = false;
+    bool visible = true;      // shown and focused
+    bool minimized = false;
+    bool focused = true;
+    int swapInterval = -2;    // what was last asked of the driver
+    std::unique_ptr<Renderer> renderer;
+
+    ~Impl() {
+        renderer.reset();
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    glm::ivec2 DrawableSize() const {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        return {w, h};
+    }
+    // Window points (mouse events) to drawable pixels.
+    glm::vec2 ToPixels(float x, float y) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        const glm::ivec2 d = DrawableSize();
+        return {x * static_cast<float>(d.x) / static_cast<float>(std::max(ww, 1)),
+                y * static_cast<float>(d.y) / static_cast<float>(std::max(wh, 1))};
+    }
+};
+
+void PointerFeed::MouseDown(glm::vec2 px, bool fromTouch) {
+    if (!fromTouch) pointer_.Press(px);
+}
+void PointerFeed::MouseUp(glm::vec2 px, bool fromTouch) {
+    if (!fromTouch) pointer_.Release(px);
+}
+void PointerFeed::MouseMove(glm::vec2 px, bool fromTouch) {
+    if (!fromTouch && !fingerDown_) pointer_.Move(px);
+}
+void PointerFeed::FingerDown(int64_t finger, glm::vec2 px) {
+    if (fingerDown_) return;
+    fingerDown_ = true;
+    finger_ = finger;
+    pointer_.Press(px);
+}
+void PointerFeed::FingerMove(int64_t finger, glm::vec2 px) {
+    if (fingerDown_ && finger == finger_) pointer_.Move(px);
+}
+void PointerFeed::FingerUp(int64_t finger, glm::vec2 px) {
+    if (!fingerDown_ || finger != finger_) return;
+    fingerDown_ = false;
+    pointer_.Release(px);
+}
+
+WindowHost::WindowHost() : impl_(std::make_unique<Impl>()) {}
+WindowHost::~WindowHost() = default;
+
+bool WindowHost::Open(const WindowConfig& config) {
+    Impl& im = *impl_;
+    im.config = config;
+    // A touch must not also arrive as a mouse click, nor a click as a touch.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("window: SDL cannot start video: ") + SDL_GetError());
+        return false;
+    }
+    im.sdlVideo = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int w = std::max(config.width, 64), h = std::max(config.height, 64);
+    // Smooth edges where a graphics chip offers them; plain on a software renderer, where
+    // multisampling would nearly double the cost of a frame.
+    for (int samples : {4, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        im.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (im.window) im.context = SDL_GL_CreateContext(im.window);
+        if (im.context && samples > 0) {
+            SDL_GL_MakeCurrent(im.window, im.context);
+            const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            const std::string name = r ? r : "";
+            if (name.find("llvmpipe") == std::string::npos && name.find("softpipe") == std::string::npos) break;
+            SDL_GL_DeleteContext(im.context);
+            im.context = nullptr;
+        } else if (im.context) {
+            break;
+        }
+        if (im.window) SDL_DestroyWindow(im.window);
+        im.window = nullptr;
+    }
+    if (!im.window || !im.context) {
+        Log::Error(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(im.window, im.context);
+    if (epoxy_gl_version() < 33) {
+        Log::Error("window: the OpenGL context is older than 3.3");
+        return false;
+    }
+    im.fullscreen = config.fullscreen;
+    // Text input stays off until the name field takes focus (a phone keyboard shows only then).
+    SDL_StopTextInput();
+    Log::Info(std::string("window: OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return true;
+}
+
+bool WindowHost::fullscreen() const { return impl_->fullscreen; }
+
+void WindowHost::SetFullscreen(bool on) {
+    if (!impl_->window) return;
+    if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) impl_->fullscreen = on;
+}
+
+int WindowHost::Run(Engine& engine) {
+    Impl& im = *impl_;
+    if (!im.window) return 1;
+    im.renderer = std::make_unique<Renderer>(engine);
+    if (!im.renderer->Init()) return 1;
+    Overlay& overlay = engine.System<Overlay>();
+    PointerFeed feed(engine.pointer());
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    auto nextFrame = last;
+    bool quit = false;
+
+    auto setVisible = [&](bool on) {
+        if (on == im.visible) return;
+        im.visible = on;
+        if (onGameVisibility) onGameVisibility(on);
+    };
+    auto updateVisibility = [&] { setVisible(im.focused && !im.minimized); };
+
+    auto handle = [&](const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT: quit = true; break;
+        case SDL_WINDOWEVENT:
+            // Only this window's news: a window tried and dropped at start-up still reports.
+            if (e.window.windowID != SDL_GetWindowID(im.window)) break;
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: quit = true; break;
+            case SDL_WINDOWEVENT_MINIMIZED: im.minimized = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN: im.minimized = false; break;
+            case SDL_WINDOWEVENT_HIDDEN: im.minimized = true; break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: im.focused = false; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: im.focused = true; break;
+            default: break;
+            }
+            updateVisibility();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                feed.MouseDown(im.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                               e.button.which == SDL_TOUCH_MOUSEID);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                feed.MouseUp(im.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                             e.button.which == SDL_TOUCH_MOUSEID);
+            break;
+        case SDL_MOUSEMOTION:
+            feed.MouseMove(im.ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                           e.motion.which == SDL_TOUCH_MOUSEID);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions come as fractions of the window.
+            const glm::ivec2 d = im.DrawableSize();
+            const glm::vec2 p(e.tfinger.x * static_cast<float>(d.x), e.tfinger.y * static_cast<float>(d.y));
+            const auto id = static_cast<int64_t>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) feed.FingerDown(id, p);
+            else if (e.type == SDL_FINGERUP) feed.FingerUp(id, p);
+            else feed.FingerMove(id, p);
+            break;
+        }
+        case SDL_TEXTINPUT: overlay.TextInput(e.text.text); break;
+        case SDL_KEYDOWN: {
+            const SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_F11 && !e.key.repeat) {
+                SetFullscreen(!im.fullscreen);
+                break;
+            }
+            if (k == SDLK_ESCAPE) {
+                if (!e.key.repeat && !overlay.KeyDown(Overlay::Key::Escape)) quit = true;
+                break;
+            }
+            switch (k) {
+            case SDLK_BACKSPACE: overlay.KeyDown(Overlay::Key::Backspace); break;
+            case SDLK_DELETE: overlay.KeyDown(Overlay::Key::Delete); break;
+            case SDLK_LEFT: overlay.KeyDown(Overlay::Key::Left); break;
+            case SDLK_RIGHT: overlay.KeyDown(Overlay::Key::Right); break;
+            case SDLK_HOME: overlay.KeyDown(Overlay::Key::Home); break;
+            case SDLK_END: overlay.KeyDown(Overlay::Key::End); break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: overlay.KeyDown(Overlay::Key::Enter); break;
+            default: break;
+            }
+            break;
+        }
+        default: break;
+        }
+    };
+
+    while (!quit && !engine.quitRequested) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        if (quit) break;
+        if (!im.visible && im.config.screenshotPath.empty()) {
+            // Hidden: draw nothing and sleep until the window system has news.
+            if (SDL_WaitEvent(&e)) handle(e);
+            last = Clock::now();
+            nextFrame = last;
+            continue;
+        }
+        const glm::ivec2 size = im.DrawableSize();
+        overlay.screenSize = size;
+
+        const auto now = Clock::now();
+        const double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        engine.Frame(dt);
+
+        // The platform keyboard follows the name field's focus.
+        const bool wantText = overlay.wantsTextInput();
+        if (wantText != (SDL_IsTextInputActive() == SDL_TRUE)) {
+            if (wantText) SDL_StartTextInput(); else SDL_StopTextInput();
+        }
+
+        const int interval = engine.time().vSyncCount > 0 ? 1 : 0;
+        if (interval != im.swapInterval) {
+            SDL_GL_SetSwapInterval(interval);
+            im.swapInterval = interval;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        im.renderer->Render(size.x, size.y);
+
+        if (!im.config.screenshotPath.empty() && engine.time().timeDouble() >= im.config.screenshotAt - 1e-9) {
+            const auto px = im.renderer->ReadPixels(size.x, size.y);
+            return WritePng(im.config.screenshotPath, size.x, size.y, px) ? 0 : 1;
+        }
+        SDL_GL_SwapWindow(im.window);
+
+        // Pace to the target frame rate; vsync paces on its own when it is on.
+        const int fps = engine.time().targetFrameRate;
+        if (fps > 0) {
+            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            nextFrame += period;
+            const auto t = Clock::now();
+            if (nextFrame < t - period) nextFrame = t;  // fell far behind: do not race to catch up
+            else if (nextFrame > t) std::this_thread::sleep_until(nextFrame);
+        }
+    }
+    return 0;
+}
+
+}  // namespace gf

@@ -1,0 +1,297 @@
+// The OpenGL renderer and the overlay, under Xvfb or Mesa's surfaceless EGL.
+#include "platform/camera/main_camera.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sprite.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/overlay.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/window/gl_context.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <glm/gtc/quaternion.hpp>
+
+namespace gf {
+namespace {
+
+constexpr int kW = 540, kH = 960;
+
+struct Rgb8 {
+    int r, g, b;
+};
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        gl_ = OffscreenGl::Create(kW, kH, &why);
+        if (!gl_) GTEST_SKIP() << "no OpenGL here: " << why;
+        gl_->Bind();
+        renderer_ = std::make_unique<Renderer>(engine_);
+        ASSERT_TRUE(renderer_->Init());
+        engine_.System<Overlay>().screenSize = {kW, kH};
+    }
+
+    // A camera 8 units behind the origin, a little above, looking at it.
+    void LookAtOrigin(float fov = 50.0f) {
+        CameraState& c = engine_.System<MainCamera>().state;
+        c.position = {0.0f, 2.0f, -8.0f};
+        c.rotation = glm::quatLookAtLH(glm::normalize(-c.position), glm::vec3(0, 1, 0));
+        c.fieldOfView = fov;
+    }
+
+    GameObject& Mesh(const char* name, MeshShape s, Color c, glm::vec3 pos, glm::vec3 scale = glm::vec3(1.0f)) {
+        GameObject& o = engine_.scene().CreateObject(name);
+        o.transform().SetPosition(pos);
+        o.transform().localScale = scale;
+        o.AddComponent<MeshRenderer>(s, c);
+        return o;
+    }
+
+    GameObject& CanvasRoot() {
+        GameObject& o = engine_.scene().CreateObject("Canvas");
+        o.AddComponent<Canvas>();
+        return o;
+    }
+
+    GameObject& Rect(const char* name, Transform& parent, glm::vec2 pos, glm::vec2 size) {
+        GameObject& o = engine_.scene().CreateObject(name, &parent);
+        auto& rt = o.AddComponent<RectTransform>();
+        rt.anchoredPosition = pos;
+        rt.sizeDelta = size;
+        return o;
+    }
+
+    void Draw(const char* dumpName) {
+        engine_.Frame(1.0 / 30.0);
+        gl_->Bind();
+        renderer_->Render(kW, kH);
+        pixels_ = renderer_->ReadPixels(kW, kH);
+        // Pictures to look at: GF_RENDER_DUMP=dir keeps them.
+        if (const char* dir = std::getenv("GF_RENDER_DUMP"))
+            WritePng((std::filesystem::path(dir) / (std::string(dumpName) + ".png")).string(), kW, kH, pixels_);
+    }
+
+    Rgb8 At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4;
+        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+    }
+
+    Engine engine_{EngineConfig{1, true}};
+    std::unique_ptr<OffscreenGl> gl_;
+    std::unique_ptr<Renderer> renderer_;
+    std::vector<uint8_t> pixels_;
+};
+
+TEST_F(RenderTest, RedCubeInTheMiddleSkyAtTheTopGroundBelow) {
+    LookAtOrigin();
+    Mesh("Ground", MeshShape::Plane, Rgb(0x7CC36E), {0, -0.5f, 0}, {200, 1, 200}).GetComponent<MeshRenderer>()->receivesBlobShadow = true;
+    Mesh("Cube", MeshShape::Box, Colors::Red, {0, 0, 0}).GetComponent<MeshRenderer>()->castsBlobShadow = true;
+    Mesh("Ball", MeshShape::Sphere, Rgb(0x3A7BE0), {2.2f, 0.5f, 1}).GetComponent<MeshRenderer>()->castsBlobShadow = true;
+    Mesh("Pill", MeshShape::Capsule, Rgb(0xF2C14E), {-2.2f, 0.5f, 1}, {0.8f, 0.8f, 0.8f});
+    Mesh("Can", MeshShape::Cylinder, Rgb(0xE86FB0), {-1.2f, 0.0f, 4}, {0.8f, 0.5f, 0.8f});
+    Draw("scene");
+    const RenderSettings& rs = engine_.System<RenderSettings>();
+
+    const Rgb8 mid = At(kW / 2, kH / 2);
+    EXPECT_GT(mid.r, 150);
+    EXPECT_LT(mid.g, 90);
+    EXPECT_LT(mid.b, 90);
+
+    // The sky gets bluer towards the top of the screen.
+    const Rgb8 top = At(kW / 2, 2), low = At(kW / 2, kH / 4);
+    EXPECT_GT(top.b, top.r + 60);
+    EXPECT_LT(top.r, low.r);
+    EXPECT_LE(std::abs(low.b - static_cast<int>(rs.skyHorizon.b * 255)), 30);
+    const Rgb8 ground = At(20, kH - 20);
+    EXPECT_GT(ground.g, ground.r);
+    EXPECT_GT(ground.g, ground.b);
+
+    EXPECT_EQ(renderer_->stats().meshes, 5);
+}
+
+TEST_F(RenderTest, DisabledMeshRendererAndInactiveObjectsAreNotDrawn) {
+    LookAtOrigin();
+    GameObject& cube = Mesh("Cube", MeshShape::Box, Colors::Red, {0, 0, 0});
+    cube.GetComponent<MeshRenderer>()->SetEnabled(false);
+    Mesh("Hidden", MeshShape::Box, Colors::Red, {0, 0, 0}).SetActive(false);
+    Draw("disabled");
+    const Rgb8 mid = At(kW / 2, kH / 2);
+    EXPECT_LT(mid.r, 235) << "red cube drawn though disabled";
+    EXPECT_GT(mid.b, mid.r);
+    EXPECT_EQ(renderer_->stats().meshes, 0);
+}
+
+TEST_F(RenderTest, OverlayImagesCoverTheirRectanglesAndFillsCutThem) {
+    LookAtOrigin();
+    GameObject& canvas = CanvasRoot();
+    // Reference 1080 × 1920 onto 540 × 960: half a pixel per canvas unit.
+    auto& full = Rect("Full", canvas.transform(), {-300, 400}, {200, 200}).AddComponent<Image>();
+    full.color = Rgb(0x0000FF);
+    auto& half = Rect("Half", canvas.transform(), {300, 400}, {200, 200}).AddComponent<Image>();
+    half.color = Rgb(0x00FF00);
+    half.type = Image::Type::Filled;
+    half.fillMethod = Image::FillMethod::Horizontal;
+    half.fillAmount = 0.5f;
+    auto& pie = Rect("Pie", canvas.transform(), {0, -300}, {300, 300}).AddComponent<Image>();
+    pie.sprite = engine_.System<Sprites>().Get("white");
+    pie.color = Rgb(0xFF00FF);
+    pie.type = Image::Type::Filled;
+    pie.fillMethod = Image::FillMethod::Radial360;
+    pie.fillOrigin = Image::kRadialTop;
+    pie.fillClockwise = true;
+    pie.fillAmount = 0.25f;  // the top-right quarter
+    auto& label = Rect("Label", canvas.transform(), {0, 0}, {900, 200}).AddComponent<Text>("Gearfling 123 ÄÖ");
+    label.fontSize = 96;
+    label.color = Colors::White;
+    label.outlineWidth = 0.08f;
+    Draw("overlay");
+
+    // Canvas centre is the screen centre; canvas y up, screen y down.
+    auto px = [&](float cx, float cy) { return At(static_cast<int>(kW / 2 + cx / 2), static_cast<int>(kH / 2 - cy / 2)); };
+    const Rgb8 blue = px(-300, 400);
+    EXPECT_EQ(blue.b, 255);
+    EXPECT_EQ(blue.r, 0);
+    EXPECT_EQ(px(300 - 50, 400).g, 255);       // left half filled
+    EXPECT_LT(px(300 + 50, 400).g, 250);       // right half not
+    EXPECT_EQ(px(50, -300 + 50).r, 255);       // top-right quarter of the pie
+    EXPECT_EQ(px(50, -300 + 50).b, 255);
+    EXPECT_GT(px(-50, -300 - 50).g, 100);      // bottom-left not
+    EXPECT_GT(px(-50, -300 + 50).g, 100);      // top-left not (the sky shows)
+    EXPECT_GT(renderer_->stats().overlayQuads, 3);
+}
+
+TEST_F(RenderTest, EffectsSpritesLinesAndWorldLabelsDraw) {
+    LookAtOrigin();
+    Mesh("Ground", MeshShape::Plane, Rgb(0x7CC36E), {0, -0.5f, 0}, {200, 1, 200});
+    GameObject& fx = engine_.scene().CreateObject("Sparks");
+    auto& ps = fx.AddComponent<ParticleSystem>();
+    ps.main.startSpeed = Range(0.0f);
+    ps.main.startLifetime = Range(10.0f);
+    ps.main.startSize = Range(0.6f);
+    ps.main.SetStartColor(Rgb(0xFFD23F));
+    ps.emission.rateOverTime = 0;
+    ps.shape.shape = ParticleSystem::EmitShape::Point;
+    std::vector<Particle> list(1);
+    list[0].position = {0, 0.5f, 0};
+    list[0].startColor = Rgb(0xFFD23F);
+    list[0].startSize = 1.5f;
+    list[0].startLifetime = list[0].remainingLifetime = 10.0f;
+    ps.Play();
+    ps.SetParticles(list);
+    GameObject& line = engine_.scene().CreateObject("Line");
+    auto& lr = line.AddComponent<LineRenderer>();
+    lr.SetPositions({{-3, 1.5f, 0}, {3, 1.5f, 0}});
+    lr.startWidth = lr.endWidth = 0.3f;
+    lr.startColor = lr.endColor = Rgb(0xFF0000);
+    GameObject& label = engine_.scene().CreateObject("Label");
+    label.transform().SetPosition({0, 2.6f, 0});
+    auto& t = label.AddComponent<Text>("PLAYER");
+    t.fontSize = 80;
+    t.color = Colors::White;
+    t.outlineWidth = 0.1f;
+    GameObject& flag = engine_.scene().CreateObject("Flag");
+    flag.transform().SetPosition({-2, 0.2f, 0});
+    auto& sr = flag.AddComponent<SpriteRenderer>();
+    sr.sprite = engine_.System<Sprites>().Get("coin");
+    Draw("effects");
+    EXPECT_EQ(renderer_->stats().particles, 1);
+    int yellow = 0, red = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Rgb8 p = At(x, y);
+            if (p.r > 200 && p.g > 150 && p.b < 120) ++yellow;
+            if (p.r > 200 && p.g < 60 && p.b < 60) ++red;
+        }
+    EXPECT_GT(yellow, 500);   // the particle (and the coin)
+    EXPECT_GT(red, 6 * kW);   // a 0.3 wide line across the view
+}
+
+TEST_F(RenderTest, GaugeBandFillsFromTheRightEdgeUpwards) {
+    GameObject& canvas = CanvasRoot();
+    Sprites& sprites = engine_.System<Sprites>();
+    GameObject& panel = Rect("Panel", canvas.transform(), {0, 0}, {1000, 1000});
+    auto& bg = panel.AddComponent<Image>();
+    bg.sprite = sprites.Get("panel");
+    bg.type = Image::Type::Sliced;
+    bg.color = Rgb(0x26324A);
+    // A quarter dial whose centre is the bottom-left corner of a 600 × 600 rectangle.
+    GameObject& dialObj = Rect("Dial", panel.transform(), {0, 0}, {600, 600});
+    auto& dial = dialObj.AddComponent<Image>();
+    dial.sprite = sprites.Get("gauge_dial");
+    auto& band = Rect("Band", panel.transform(), {0, 0}, {600, 600}).AddComponent<Image>();
+    band.sprite = sprites.Get("gauge_band");
+    band.color = Rgb(0x4CD964);
+    band.type = Image::Type::Filled;
+    band.fillMethod = Image::FillMethod::Radial90;
+    band.fillOrigin = Image::kBottomLeft;
+    band.fillClockwise = false;
+    band.fillAmount = 0.5f;
+    GameObject& needleObj = Rect("Needle", panel.transform(), {-300, -300}, {40, 520});
+    auto& nrt = *needleObj.GetComponent<RectTransform>();
+    nrt.pivot = {0.5f, 0.08f};
+    nrt.SetRotation(-30.0f);
+    needleObj.AddComponent<Image>().sprite = sprites.Get("needle");
+    // Icons along the top, tinted white.
+    const char* icons[] = {"coin", "chest", "star", "lock", "trophy", "gift", "map", "cart"};
+    for (int i = 0; i < 8; ++i) {
+        auto& im = Rect(icons[i], canvas.transform(), {-420.0f + 120.0f * static_cast<float>(i), 800}, {100, 100}).AddComponent<Image>();
+        im.sprite = sprites.Get(icons[i]);
+        im.preserveAspect = true;
+    }
+    auto& button = Rect("Play", canvas.transform(), {0, -700}, {500, 160}).AddComponent<Image>();
+    button.sprite = sprites.Get("pill");
+    button.type = Image::Type::Sliced;
+    button.color = Rgb(0xFFB020);
+    auto& label = Rect("PlayLabel", button.transform(), {0, 0}, {480, 140}).AddComponent<Text>("PLAY");
+    label.fontSize = 90;
+    label.bold = true;
+    label.shadow = true;
+    Draw("gauge");
+
+    // The band's fill covers the angles 0..45 degrees from the rectangle's bottom-left corner:
+    // a point at 20 degrees on the band is green, one at 70 degrees is not.
+    const glm::vec2 corner(-300, -300);
+    auto onBand = [&](float deg) {
+        const float r = 0.85f * 600.0f;  // on the band, inside the tick marks
+        const glm::vec2 c = corner + r * glm::vec2(std::cos(glm::radians(deg)), std::sin(glm::radians(deg)));
+        return At(static_cast<int>(kW / 2 + c.x / 2), static_cast<int>(kH / 2 - c.y / 2));
+    };
+    const Rgb8 in = onBand(20.0f), out = onBand(70.0f);
+    EXPECT_GT(in.g, 150) << "no green at 20 degrees";
+    EXPECT_GT(in.g, in.r + 50);
+    EXPECT_LT(out.g, out.r + 50) << "green at 70 degrees";
+}
+
+TEST_F(RenderTest, ShadersCompileAsOpenGlEs3) {
+    ::setenv("GF_GLSL", "es", 1);
+    Renderer es(engine_);
+    const bool ok = es.Init();
+    ::unsetenv("GF_GLSL");
+    ASSERT_TRUE(ok) << "a shader uses something OpenGL ES 3.0 lacks";
+    LookAtOrigin();
+    Mesh("Cube", MeshShape::Box, Colors::Red, {0, 0, 0});
+    engine_.Frame(1.0 / 30);
+    gl_->Bind();
+    es.Render(kW, kH);
+    pixels_ = es.ReadPixels(kW, kH);
+    EXPECT_GT(At(kW / 2, kH / 2).r, 150);
+}
+
+}  // namespace
+}  // namespace gf
