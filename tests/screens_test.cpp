@@ -119,6 +119,7 @@ TEST_F(Screens, PlayButtonTapStartsTheMatch) {
 }
 
 TEST_F(Screens, WinSequenceShowsPanelCountersAndContinueOnTime) {
+    gm->firstTraining = gm->secondTraining = false;  // no tutorial freezing the clock mid-sequence
     ui->OnClickPlay();
     const int coins = GameManager::Coin;
     ui->StartRoutine(ui->WinDelay());
