@@ -2,6 +2,8 @@
 // the game's launch impulse on the real physics world.
 #include "content/level_data.h"
 #include "content/level_templates.h"
+#include "content/man_templates.h"
+#include "flight/man_controller.h"
 #include "flight/cam_end_trigger.h"
 #include "flight/car_stopper.h"
 #include "flight/goal_trigger.h"
@@ -73,7 +75,9 @@ TEST(LevelData, DifficultyGrowsThroughEachSport) {
         EXPECT_GT(levels.back().target.position.z - levels.front().target.position.z, 15.0f);
         EXPECT_LT(MarkArea(levels.back()), MarkArea(levels.front()));
         EXPECT_GE(moving, 3);
-        if (s != 4) EXPECT_GE(keepers, 3);
+        if (s != 4) {
+            EXPECT_GE(keepers, 3);
+        }
         // The first levels teach: nothing moves and nobody guards.
         EXPECT_TRUE(levels.front().goalkeepers.empty());
         EXPECT_FALSE(levels.front().goals.front().isMoving);
@@ -194,7 +198,9 @@ TEST(LevelData, EveryTemplateHasItsBarrierTargetAndTriggers) {
                 engine.scene().ForEachObject([&](GameObject& o) { onWallLayer += o.layer == kGolfWallLayer; });
                 EXPECT_EQ(onWallLayer, static_cast<int>(level.walls.size()));
             }
-            if (level.sport == GameMode::SwimmingPool) EXPECT_NE(root.GetComponentInChildren<Water>(), nullptr);
+            if (level.sport == GameMode::SwimmingPool) {
+                EXPECT_NE(root.GetComponentInChildren<Water>(), nullptr);
+            }
         }
 }
 
@@ -233,6 +239,50 @@ TEST(LevelFlight, SpreadNeedsSteeringAndSteeringIsEnough) {
         }
         EXPECT_GT(unsteeredMisses, 0) << "sport " << s;
     }
+}
+
+// The real rag-doll men, launched as the player's launch does, unsteered, at the perfect point.
+int RealMenScoring(const LevelDesc& level, float lane, std::string* misses) {
+    static const std::vector<Template> men = LoadPlayerManTemplates();
+    int scored = 0;
+    for (const Template& manT : men) {
+        Log::SetQuiet(true);
+        EngineConfig config;
+        config.seed = 5;
+        Engine engine(config);
+        GameObject& world = engine.scene().CreateObject("World");
+        GameObject& planes = BuildTrack(world, Content().track);
+        if (level.sport == GameMode::SwimmingPool) planes.SetActive(false);
+        Template t{level.name, [&](GameObject& root) { BuildLevel(root, Content(), level); }, true};
+        GameObject& root = engine.scene().Instantiate(t);
+        for (int i = 0; i < 18; ++i) engine.Frame(1.0 / 60.0);
+        EnemyTarget* target = EnemyTarget::Instance.get();
+        GameObject& catapult = engine.scene().CreateObject("Catapult");
+        catapult.transform().localPosition = {lane, kCatapultHeight, level.barrierZ - kCatapultBehind};
+        ManController* man = engine.scene().Instantiate(manT).GetComponentInChildren<ManController>(true);
+        if (!target || !man) return 0;
+        if (level.sport == GameMode::Golf) man->golfWallReflect = true;
+        man->_Start(target->ReturnPerfectPoint(), catapult.transform(), target->angle);
+        std::vector<MarkTrigger*> marks;
+        root.GetComponentsInChildren(marks);
+        bool hit = false;
+        for (int i = 0; i < 6 * 60 && !hit; ++i) {
+            engine.Frame(1.0 / 60.0);
+            for (MarkTrigger* m : marks) hit = hit || m->isHit();
+        }
+        scored += hit;
+        if (!hit && misses) *misses += " " + manT.name;
+    }
+    return scored;
+}
+
+TEST(LevelFlight, RealMenScoreUnsteeredWithThePerfectThrow) {
+    for (int s : kSports)
+        for (const LevelDesc& level : Content().sports[static_cast<size_t>(s)])
+            for (float lane : {-4.0f, 0.0f, 4.0f}) {
+                std::string misses;
+                EXPECT_EQ(RealMenScoring(level, lane, &misses), 3) << level.name << " lane " << lane << ":" << misses;
+            }
 }
 
 } // namespace
