@@ -124,10 +124,14 @@ def common():
 
     kits = {
         "barrier": {"parts": [
-            box([-7.6, 3.6, 1.0], [0.5, 3.6, 0.5], "#ff5a5f", shape="Cylinder"),
-            box([7.6, 3.6, 1.0], [0.5, 3.6, 0.5], "#ff5a5f", shape="Cylinder"),
-            box([0, 7.6, 1.0], [15.7, 0.9, 0.5], "#ffffff"),
-            box([0, 7.6, 0.98], [6.0, 0.7, 0.5], "#ff5a5f"),
+            # Striped posts at the road's edges mark the barrier line; nothing hangs over the lanes,
+            # where the men fly.
+            box([-7.8, 0.6, 0.0], [0.5, 0.6, 0.5], "#ff5a5f", shape="Cylinder", name="PostL"),
+            box([-7.8, 1.5, 0.0], [0.5, 0.3, 0.5], "#ffffff", shape="Cylinder"),
+            box([-7.8, 2.1, 0.0], [0.7, 0.7, 0.7], "#ff5a5f", shape="Sphere"),
+            box([7.8, 0.6, 0.0], [0.5, 0.6, 0.5], "#ff5a5f", shape="Cylinder", name="PostR"),
+            box([7.8, 1.5, 0.0], [0.5, 0.3, 0.5], "#ffffff", shape="Cylinder"),
+            box([7.8, 2.1, 0.0], [0.7, 0.7, 0.7], "#ff5a5f", shape="Sphere"),
             # The kerb at the end of the braking bed holds the last slow metres of a car.
             box([0, 0.45, 8.6], [15, 0.9, 0.6], "#ff9f1c", collider=True, name="Kerb"),
             box([0, 0.006, 4.3], [14.6, 0.01, 8.0], "#c7a27a", shape="Plane", name="BrakingSand"),
