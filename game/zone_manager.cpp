@@ -20,7 +20,7 @@ GameMode NextSport(GameMode mode) {
 
 const char* GameModeName(GameMode mode) {
     static const char* names[] = {"Soccer", "BasketBall", "Bowling", "SwimmingPool", "Golf"};
-    return names[static_cast<int>(mode)];
+    return IsGameMode(static_cast<int32_t>(mode)) ? names[static_cast<int>(mode)] : "an unknown sport";
 }
 
 bool SportFinished(const SaveData& save, GameMode mode) {
@@ -124,6 +124,11 @@ void ZoneManager::ShowLoading(bool shown) {
 }
 
 Routine ZoneManager::LoadZone(GameMode gameMode, int cashLevel) {
+    if (!IsGameMode(static_cast<int32_t>(gameMode))) {
+        // A sport number from a damaged record or a stray map button: soccer rather than a bad index.
+        Log::Error("zone manager: no sport " + std::to_string(static_cast<int>(gameMode)) + "; placing soccer");
+        gameMode = GameMode::Soccer;
+    }
     ++loading_;
     placedLevel_ = cashLevel;
     ShowLoading(true);

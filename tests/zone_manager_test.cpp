@@ -198,6 +198,11 @@ TEST(ZoneManager, MissingTemplatesAreLoggedAndTheRestStillRuns) {
     EXPECT_EQ(rig.Placed(), "(none)");
     EXPECT_NE(Log::LastLine().find("Bowling"), std::string::npos) << Log::LastLine();
     EXPECT_EQ(GameManager::gameMode, GameMode::Bowling);
+    // A sport number that is none of the five (the sport map's int) places soccer and says so.
+    rig.zm->LoadCustomZone(7);
+    rig.Run(0.3);
+    EXPECT_EQ(rig.Placed(), "Soccer #1");
+    EXPECT_EQ(GameManager::gameMode, GameMode::Soccer);
 }
 
 } // namespace
