@@ -49,6 +49,60 @@ def fly(start, velocity, plane_z, max_time=8.0):
     return None
 
 
+WATER_REACH = 0.35   # the lowest limb of a man flying flat hangs about this far below his centre
+
+
+def fly_skipping(start, velocity, plane_z, water, max_time=8.0):
+    """As fly(), with the man skipping off the water by the game's rule: at the first touch he bounces
+    (vy' = -vy / 1.1, vz' = vz / 1.25) when vy' > 3 and vz' > 15. Also returns how often he skipped;
+    a touch that fails the rule ends the throw (None)."""
+    z0, z1, top = water
+    p = list(start)
+    v = list(velocity)
+    t = 0.0
+    skips = 0
+    touching = False
+    while t < max_time:
+        v[1] -= GRAVITY * STEP
+        v = [c / (1.0 + MAN_DRAG * STEP) for c in v]
+        q = [p[i] + v[i] * STEP for i in range(3)]
+        if q[2] >= plane_z > p[2]:
+            a = (plane_z - p[2]) / (q[2] - p[2])
+            return p[1] + (q[1] - p[1]) * a, p[0] + (q[0] - p[0]) * a, skips
+        in_water = z0 <= q[2] <= z1 and q[1] - WATER_REACH <= top
+        if in_water and not touching:
+            vy, vz = v[1] / -1.1, v[2] / 1.25
+            if not (vy > 3 and vz > 15):
+                return None
+            v = [v[0], vy, vz]
+            skips += 1
+        touching = in_water
+        p = q
+        t += STEP
+    return None
+
+
+def solve_skip_angle(target, water, start=CATAPULT, tolerance=0.35):
+    """The middle of the widest run of angles whose throw skips once and crosses the target's plane
+    within `tolerance` of its height."""
+    runs, run = [], []
+    a = 1.0
+    while a < 40.0:
+        hit = fly_skipping(start, launch_velocity(start, target, a), target[2], water)
+        if hit and hit[2] == 1 and abs(hit[0] - target[1]) <= tolerance:
+            run.append(a)
+        elif run:
+            runs.append(run)
+            run = []
+        a += 0.02
+    if run:
+        runs.append(run)
+    if not runs:
+        raise SystemExit("no skipping throw reaches %r" % (target,))
+    best = max(runs, key=len)
+    return round((best[0] + best[-1]) / 2, 2)
+
+
 def solve_angle(target, start=CATAPULT):
     lo, hi = 0.5, 85.0
     for _ in range(60):
@@ -234,7 +288,7 @@ def common():
 # ---- the sports --------------------------------------------------------------------------------------
 
 def level(name, target_pos, spread, goals, **extra):
-    angle = solve_angle(target_pos)
+    angle = extra.pop("skipAngle", None) or solve_angle(target_pos)
     out = {"name": name, "barrierZ": BARRIER_Z,
            "target": {"position": [round(c, 3) for c in target_pos], "maxRandom": spread, "angle": angle},
            "goals": goals}
@@ -347,22 +401,23 @@ def basketball():
 
 
 def swimming_pool():
-    # (distance, board height, mark (w, h), moving (amplitude, time) or None, lifeguard, spread)
+    # (distance, board height, mark (w, h), moving (amplitude, time) or None, lifeguard, spread, skip)
+    # From level 7 the perfect throw skips once on the water before it reaches the board.
     table = [
-        (24, 2.2, (6.0, 3.6), None, False, [2.5, 1.0, 0]),
-        (27, 2.2, (5.6, 3.4), None, False, [3.0, 1.2, 0]),
-        (30, 2.2, (5.2, 3.2), None, False, [3.0, 1.2, 1]),
-        (33, 2.4, (5.0, 3.0), None, True, [3.5, 1.4, 1]),
-        (36, 2.4, (4.6, 2.8), (1.2, 3.0), False, [3.5, 1.4, 1.5]),
-        (39, 2.6, (4.4, 2.6), None, True, [4.0, 1.5, 2]),
-        (42, 2.6, (4.8, 2.6), (1.4, 2.6), False, [4.0, 1.6, 2]),
-        (45, 2.8, (4.6, 2.4), (1.4, 2.4), True, [4.5, 1.6, 2]),
-        (48, 2.8, (4.4, 2.4), (1.5, 2.2), True, [4.5, 1.8, 2.5]),
-        (52, 3.0, (4.4, 2.2), (1.6, 2.0), True, [5.0, 1.8, 2.5]),
-        (56, 3.0, (4.2, 2.2), (1.6, 1.8), True, [5.5, 2.0, 3]),
+        (24, 2.2, (6.0, 3.6), None, False, [2.5, 1.0, 0], False),
+        (27, 2.2, (5.6, 3.4), None, False, [3.0, 1.2, 0], False),
+        (30, 2.2, (5.2, 3.2), None, False, [3.0, 1.2, 1], False),
+        (33, 2.4, (5.0, 3.0), None, True, [3.5, 1.4, 1], False),
+        (36, 2.4, (4.6, 2.8), (1.2, 3.0), False, [3.5, 1.4, 1.5], False),
+        (39, 2.6, (4.4, 2.6), None, True, [4.0, 1.5, 2], False),
+        (42, 1.6, (5.0, 2.8), None, False, [4.0, 1.6, 2], True),
+        (45, 1.6, (4.8, 2.6), (1.2, 2.6), False, [4.5, 1.6, 2], True),
+        (48, 1.7, (4.6, 2.6), None, True, [4.5, 1.8, 2.5], True),
+        (52, 1.7, (5.0, 2.4), (1.2, 2.2), True, [5.0, 1.8, 2.5], True),
+        (56, 1.8, (4.4, 2.4), (1.5, 2.0), True, [5.5, 2.0, 3], True),
     ]
     levels = []
-    for n, (dist, height, size, moving, guard, spread) in enumerate(table, 1):
+    for n, (dist, height, size, moving, guard, spread, skip) in enumerate(table, 1):
         gz = BARRIER_Z + dist
         w, h = size
         pool_start, pool_end = BARRIER_Z + 10, BARRIER_Z + dist + 14
@@ -390,9 +445,14 @@ def swimming_pool():
                  for x in (-9, -4.5, 0, 4.5, 9)],
         }
         if guard:
-            extra["goalkeepers"] = [{"position": [0, -0.4, gz - 2.0], "arriveTime": 2.8, "speedHands": 1.2,
+            extra["goalkeepers"] = [{"position": [0, -1.1, gz - 2.5], "arriveTime": 2.8, "speedHands": 1.2,
                                      "startPoint": [-2.6, 0, 0], "endPoint": [2.6, 0, 0], "kit": "lifeguard"}]
-        levels.append(level("SwimmingPool #%d" % n, (0.0, height, gz + 0.4), spread, [goal], **extra))
+        aim = (0.0, height, gz + 0.4)
+        if skip:
+            water = (pool_start, pool_end, -0.3)
+            extra["skipAngle"] = solve_skip_angle(aim, water)
+            extra["_skips"] = True
+        levels.append(level("SwimmingPool #%d" % n, aim, spread, [goal], **extra))
     return levels
 
 
@@ -461,7 +521,10 @@ def main():
                             ("swimming_pool.json", swimming_pool), ("golf.json", golf)):
         levels = make()
         for lv in levels:
-            print("  %-16s angle %6.2f  side-lane miss %.2f m" % (lv["name"], lv["target"]["angle"], lv.pop("_laneMiss")))
+            miss = lv.pop("_laneMiss")
+            note = "skips on the water" if lv.get("_skips") else "side-lane miss %.2f m" % miss
+            lv.pop("_skips", None)
+            print("  %-16s angle %6.2f  %s" % (lv["name"], lv["target"]["angle"], note))
         write(file_name, {"_about": "Eleven levels, easiest first. Written by scripts/make_levels.py.", "levels": levels})
 
 

@@ -93,9 +93,19 @@ TEST(LevelData, DifficultyGrowsThroughEachSport) {
 // his root and his IMan; his centre of mass flies as the rag-doll's does.
 struct FlyingMan : Component, IMan {
     int wins = 0;
+    int skips = 0;
     void WhoWin() override { ++wins; }
     int WhoHit() override { return kPlayerHitter; }
-    void ManSkipping() override {}
+    // The thrown man's rule: off the water when falling fast enough and moving on fast enough.
+    void ManSkipping() override {
+        Rigidbody* body = GetComponent<Rigidbody>();
+        const glm::vec3 v = body->velocity();
+        const float vy = v.y / -1.1f, vz = v.z / 1.25f;
+        if (vy > 3.0f && vz > 15.0f) {
+            body->SetVelocity({v.x, vy, vz});
+            ++skips;
+        }
+    }
 };
 
 constexpr float kManMass = 10.6f;
@@ -141,7 +151,8 @@ bool Fly(const LevelDesc& level, const Flight& f) {
     obj.tag = "Man";
     const glm::vec3 start{f.lane, kCatapultHeight, level.barrierZ - kCatapultBehind};
     obj.transform().localPosition = start;
-    obj.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(0.45f, 1.7f, 0.45f));
+    // Thrown men fly stretched along their path, so the box lies along z.
+    obj.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(0.45f, 0.45f, 1.7f));
     auto& body = obj.AddComponent<Rigidbody>();
     body.SetMass(kManMass);
     body.SetDrag(0.05f);
@@ -242,7 +253,7 @@ TEST(LevelFlight, SpreadNeedsSteeringAndSteeringIsEnough) {
 }
 
 // The real rag-doll men, launched as the player's launch does, unsteered, at the perfect point.
-int RealMenScoring(const LevelDesc& level, float lane, std::string* misses) {
+int RealMenScoring(const LevelDesc& level, float lane, double wait, std::string* misses) {
     static const std::vector<Template> men = LoadPlayerManTemplates();
     int scored = 0;
     for (const Template& manT : men) {
@@ -255,7 +266,7 @@ int RealMenScoring(const LevelDesc& level, float lane, std::string* misses) {
         if (level.sport == GameMode::SwimmingPool) planes.SetActive(false);
         Template t{level.name, [&](GameObject& root) { BuildLevel(root, Content(), level); }, true};
         GameObject& root = engine.scene().Instantiate(t);
-        for (int i = 0; i < 18; ++i) engine.Frame(1.0 / 60.0);
+        for (int i = 0; i < static_cast<int>(wait * 60); ++i) engine.Frame(1.0 / 60.0);
         EnemyTarget* target = EnemyTarget::Instance.get();
         GameObject& catapult = engine.scene().CreateObject("Catapult");
         catapult.transform().localPosition = {lane, kCatapultHeight, level.barrierZ - kCatapultBehind};
@@ -279,10 +290,12 @@ int RealMenScoring(const LevelDesc& level, float lane, std::string* misses) {
 TEST(LevelFlight, RealMenScoreUnsteeredWithThePerfectThrow) {
     for (int s : kSports)
         for (const LevelDesc& level : Content().sports[static_cast<size_t>(s)])
-            for (float lane : {-4.0f, 0.0f, 4.0f}) {
-                std::string misses;
-                EXPECT_EQ(RealMenScoring(level, lane, &misses), 3) << level.name << " lane " << lane << ":" << misses;
-            }
+            for (float lane : {-4.0f, 0.0f, 4.0f})
+                for (double wait : level.goals.front().isMoving ? std::vector<double>{0.3, 1.1, 2.4} : std::vector<double>{0.3}) {
+                    std::string misses;
+                    EXPECT_EQ(RealMenScoring(level, lane, wait, &misses), 3)
+                        << level.name << " lane " << lane << " thrown at " << wait << " s:" << misses;
+                }
 }
 
 } // namespace
