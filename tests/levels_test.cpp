@@ -1,5 +1,6 @@
 // The level content in assets/levels: its shape, its growing difficulty, and flights into it with
 // the game's launch impulse on the real physics world.
+#include "content/aim_tool.h"
 #include "content/level_data.h"
 #include "content/level_templates.h"
 #include "content/man_templates.h"
@@ -296,6 +297,24 @@ TEST(LevelFlight, RealMenScoreUnsteeredWithThePerfectThrow) {
                     EXPECT_EQ(RealMenScoring(level, lane, wait, &misses), 3)
                         << level.name << " lane " << lane << " thrown at " << wait << " s:" << misses;
                 }
+}
+
+// The stored angles agree with the aim tool's search with the real men. The pool's skipping levels
+// are thrown flatter than a straight flight at the board would need, so that the man meets the water.
+TEST(LevelFlight, AnglesAgreeWithTheAimTool) {
+    const std::vector<Template> men = LoadPlayerManTemplates();
+    ASSERT_FALSE(men.empty());
+    for (int s : kSports)
+        for (const LevelDesc& level : Content().sports[static_cast<size_t>(s)]) {
+            const glm::vec3 start{0.0f, kCatapultHeight, level.barrierZ - kCatapultBehind};
+            const AimResult aim = FindLaunchAngle(men, start, level.target.position);
+            ASSERT_TRUE(aim.reached) << level.name;
+            if (level.sport == GameMode::SwimmingPool && !level.water.empty() && level.target.angle < 12.0f) {
+                EXPECT_LT(level.target.angle, aim.angle - 5.0f) << level.name;
+            } else {
+                EXPECT_NEAR(level.target.angle, aim.angle, 0.5f) << level.name;
+            }
+        }
 }
 
 } // namespace
