@@ -21,9 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 namespace gf {
@@ -123,6 +125,28 @@ TEST_F(RenderTest, RedCubeInTheMiddleSkyAtTheTopGroundBelow) {
     EXPECT_GT(ground.g, ground.b);
 
     EXPECT_EQ(renderer_->stats().meshes, 5);
+}
+
+TEST_F(RenderTest, BlobShadowDarkensTheGroundUnderABodyAndFadesWithHeight) {
+    LookAtOrigin();
+    engine_.System<RenderSettings>().fog = false;
+    Mesh("Ground", MeshShape::Plane, Rgb(0xB0B0B0), {0, 0, 0}, {100, 1, 100}).GetComponent<MeshRenderer>()->receivesBlobShadow = true;
+    // A ball hovering a little over the ground, and one far up (its blob has faded away).
+    Mesh("Low", MeshShape::Sphere, Rgb(0xE04040), {0, 1.2f, 0}).GetComponent<MeshRenderer>()->castsBlobShadow = true;
+    Mesh("High", MeshShape::Sphere, Rgb(0xE04040), {3, 40.0f, 0}).GetComponent<MeshRenderer>()->castsBlobShadow = true;
+    Draw("shadow");
+    // The ground point under the low ball and one well beside it, through the camera's projection.
+    const CameraState& c = engine_.System<MainCamera>().state;
+    const glm::mat4 vp = glm::perspectiveLH_NO(glm::radians(c.fieldOfView), float(kW) / kH, c.nearClip, c.farClip) *
+                         glm::lookAtLH(c.position, c.position + c.rotation * glm::vec3(0, 0, 1), c.rotation * glm::vec3(0, 1, 0));
+    auto ground = [&](glm::vec3 w) {
+        const glm::vec4 p = vp * glm::vec4(w, 1.0f);
+        const glm::vec2 ndc = glm::vec2(p) / p.w;
+        return At(static_cast<int>((ndc.x * 0.5f + 0.5f) * kW), static_cast<int>((0.5f - ndc.y * 0.5f) * kH));
+    };
+    const Rgb8 under = ground({0, 0, 0}), open = ground({-2.5f, 0, 0}), underHigh = ground({3, 0, 0});
+    EXPECT_LT(under.g, open.g - 20) << "no blob under the low ball";
+    EXPECT_NEAR(underHigh.g, open.g, 6) << "a body far above the ground still casts a blob";
 }
 
 TEST_F(RenderTest, DisabledMeshRendererAndInactiveObjectsAreNotDrawn) {
@@ -276,6 +300,54 @@ TEST_F(RenderTest, GaugeBandFillsFromTheRightEdgeUpwards) {
     EXPECT_GT(in.g, 150) << "no green at 20 degrees";
     EXPECT_GT(in.g, in.r + 50);
     EXPECT_LT(out.g, out.r + 50) << "green at 70 degrees";
+}
+
+TEST_F(RenderTest, TextKeepsToItsAlignmentInsideTheRectangle) {
+    GameObject& canvas = CanvasRoot();
+    struct Case {
+        TextAlign align;
+        float y;  // canvas units from the centre
+    };
+    const Case cases[] = {{TextAlign::Left, 600}, {TextAlign::Center, 200}, {TextAlign::Right, -200}};
+    for (const Case& c : cases) {
+        auto& t = Rect("T", canvas.transform(), {0, c.y}, {1000, 160}).AddComponent<Text>("MMM");
+        t.fontSize = 120;
+        t.color = Rgb(0xFF0000);
+        t.alignment = c.align;
+    }
+    // A name field with its text and caret, under the labels.
+    GameObject& fieldObj = Rect("Name", canvas.transform(), {0, -600}, {700, 140});
+    auto& bg = fieldObj.AddComponent<Image>();
+    bg.sprite = engine_.System<Sprites>().Get("panel_small");
+    bg.type = Image::Type::Sliced;
+    auto& field = fieldObj.AddComponent<InputField>();
+    field.SetText("Zoë");
+    field.Focus();
+    Draw("align");
+    int dark = 0;  // the field's text and caret on its white background
+    for (int y = kH / 2 + 280; y < kH / 2 + 320; ++y)
+        for (int x = 100; x < 440; ++x)
+            if (At(x, y).r < 120) ++dark;
+    EXPECT_GT(dark, 150);
+    // Red pixels in each row, by third of the rectangle (x from 20 to 520 on screen).
+    auto thirds = [&](float cy) {
+        std::array<int, 3> n{};
+        const int y = static_cast<int>(kH / 2 - cy / 2);
+        for (int dy = -20; dy <= 20; ++dy)
+            for (int x = 20; x < 520; ++x) {
+                const Rgb8 p = At(x, y + dy);
+                if (p.r > 200 && p.g < 80) ++n[static_cast<size_t>((x - 20) * 3 / 500)];
+            }
+        return n;
+    };
+    const auto left = thirds(600), centre = thirds(200), right = thirds(-200);
+    EXPECT_GT(left[0], 100);
+    EXPECT_EQ(left[2], 0);
+    EXPECT_GT(centre[1], 100);
+    EXPECT_EQ(centre[0], 0);
+    EXPECT_EQ(centre[2], 0);
+    EXPECT_GT(right[2], 100);
+    EXPECT_EQ(right[0], 0);
 }
 
 TEST_F(RenderTest, ShadersCompileAsOpenGlEs3) {

@@ -168,7 +168,7 @@ MeshData Plane() {
 
 MeshData BuildPrimitive(MeshShape shape, bool coarse) {
     // The coarse versions are for things far away or small on screen.
-    const int seg = coarse ? 10 : 24, rings = coarse ? 6 : 16;
+    const int seg = coarse ? 10 : 20, rings = coarse ? 6 : 14;
     switch (shape) {
     case MeshShape::Box: return Box();
     case MeshShape::Sphere: return Sphere(0.5f, 0.0f, seg, rings);
@@ -177,7 +177,7 @@ MeshData BuildPrimitive(MeshShape shape, bool coarse) {
     case MeshShape::Cone: return Cone(seg);
     case MeshShape::Plane: return Plane();
     case MeshShape::Wedge: return Wedge();
-    case MeshShape::Torus: return coarse ? Torus(12, 5) : Torus(32, 12);
+    case MeshShape::Torus: return coarse ? Torus(12, 5) : Torus(28, 10);
     }
     return Box();
 }

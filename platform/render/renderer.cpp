@@ -66,8 +66,11 @@ uniform vec3 uAmbGround;
 uniform vec3 uCamPos;
 out vec3 vWorld;
 out vec4 vColor;
+out vec3 vNormal;
 flat out float vUnlit;
+flat out float vGloss;
 void main() {
+    vNormal = vec3(0.0, 1.0, 0.0);
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
@@ -82,15 +85,10 @@ void main() {
         // A wrapped diffuse keeps shaded sides readable rather than black.
         float diff = clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
         vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-        vec3 v = normalize(uCamPos - w.xyz);
-        vec3 h = normalize(v + uSunDir);
-        // A soft highlight: x^8 for matte, x^32 for shiny, by squaring.
-        float x = max(dot(n, h), 0.0);
-        float x8 = x * x; x8 *= x8; x8 *= x8;
-        float x32 = x8 * x8; x32 *= x32;
-        float spec = mix(x8, x32, uGloss) * uGloss * 0.5 * step(0.0, ndl);
-        vColor = vec4(base * (amb * 0.7 + uSunColor * diff * 0.7) + uSunColor * spec + iEmissionGloss.xyz, iColor.a);
+        vColor = vec4(base * (amb * 0.7 + uSunColor * diff * 0.7) + iEmissionGloss.xyz, iColor.a);
+        vNormal = n;
     }
+    vGloss = iUnlit > 0.5 ? 0.0 : uGloss;
     gl_Position = uViewProj * w;
 }
 )";
@@ -99,13 +97,27 @@ const char* kMeshFs = R"(
 precision highp float;
 in vec3 vWorld;
 in vec4 vColor;
+in vec3 vNormal;
 flat in float vUnlit;
+flat in float vGloss;
 uniform vec3 uCamPos;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
 uniform vec4 uFogColor;
 uniform vec2 uFog;         // start, end (end <= start: no fog)
 out vec4 fragColor;
 void main() {
     vec3 c = vColor.rgb;
+    if (vGloss > 0.0) {
+        // The sun's highlight per pixel (per vertex it would crease big flat faces):
+        // x^8 for matte, x^32 for shiny, by squaring.
+        vec3 n = normalize(vNormal);
+        vec3 h = normalize(normalize(uCamPos - vWorld) + uSunDir);
+        float x = max(dot(n, h), 0.0);
+        float x8 = x * x; x8 *= x8; x8 *= x8;
+        float x32 = x8 * x8; x32 *= x32;
+        c += uSunColor * (mix(x8, x32, vGloss) * vGloss * 0.5 * step(0.0, dot(n, uSunDir)));
+    }
     if (vUnlit < 0.5 && uFog.y > uFog.x) {
         float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
         c = mix(c, uFogColor.rgb, f);
@@ -798,6 +810,10 @@ void Renderer::Impl::BlobShadows(const RenderSettings& rs, QuadBatch& b) {
 
 void Renderer::Impl::WorldSprites(QuadBatch& normal, QuadBatch& onTop) {
     const float alpha = engine.time().interpolationAlpha();
+    // Far ones first, so nearer pictures blend over them.
+    std::stable_sort(sprites.begin(), sprites.end(), [&](const SpriteRenderer* a, const SpriteRenderer* b) {
+        return glm::dot(a->transform().position() - camPos, camFwd) > glm::dot(b->transform().position() - camPos, camFwd);
+    });
     for (const SpriteRenderer* sr : sprites) {
         const Sprite sp = sr->sprite ? sr->sprite : white;
         if (!sp) continue;

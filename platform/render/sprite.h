@@ -15,7 +15,7 @@
 //   "gauge_band"       quarter annulus, the band images of a dial (used with Radial90 fills)
 //   "needle"           tapered needle pointing up (+y), pivot at its foot: set the RectTransform pivot to (0.5, 0.08)
 //   shapes: "arrow_left", "arrow_right", "arrow_up", "check", "cross", "play", "retry", "gear", "car",
-//           "glow_rays", "tap_hand", "star_white", "shadow" (a soft dark blob)
+//           "glow_rays", "tap_hand", "star_white", "flag_pole", "shadow" (a soft dark blob)
 //   icons:  "coin", "chest", "chest_open", "star", "lock", "trophy", "gift", "map", "cart"
 //
 // Quarter-circle sprites ("gauge_dial", "gauge_band") have their centre at the bottom-left corner of the

@@ -7,8 +7,27 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 
 namespace gf {
+
+void PinGlDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (!name || !*name) return 0;
+            const char* base = std::strrchr(name, '/');
+            base = base ? base + 1 : name;
+            const bool driver = std::strstr(base, "_dri.so") || std::strstr(base, "libgallium") ||
+                                std::strstr(base, "libGLX_mesa") || std::strstr(base, "libEGL_mesa") ||
+                                std::strstr(base, "libglapi") || std::strstr(base, "libLLVM");
+            if (driver) dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 struct OffscreenGl::Impl {
     SDL_Window* window = nullptr;
@@ -121,6 +140,7 @@ std::unique_ptr<OffscreenGl> OffscreenGl::Create(int width, int height, std::str
         if (why) *why = "the OpenGL context is older than 3.3";
         return nullptr;
     }
+    PinGlDriver();
     gl->width_ = width;
     gl->height_ = height;
     GLint maxSamples = 0;

@@ -31,4 +31,9 @@ private:
     int width_ = 0, height_ = 0;
 };
 
+// Keeps the loaded OpenGL driver libraries in memory until the process ends, however often contexts
+// come and go: no reload for each context, and leak checkers can still name the driver's own
+// allocations at exit. Called after a context is made.
+void PinGlDriver();
+
 }  // namespace gf

@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/overlay.h"
+#include "platform/window/gl_context.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -122,6 +123,7 @@ bool WindowHost::Open(const WindowConfig& config) {
         return false;
     }
     SDL_GL_MakeCurrent(im.window, im.context);
+    PinGlDriver();
     if (epoxy_gl_version() < 33) {
         Log::Error("window: the OpenGL context is older than 3.3");
         return false;
@@ -258,9 +260,10 @@ int WindowHost::Run(Engine& engine) {
             if (wantText) SDL_StartTextInput(); else SDL_StopTextInput();
         }
 
-        const int interval = engine.time().vSyncCount > 0 ? 1 : 0;
+        // vSyncCount: 0 off, n: one frame every n screen refreshes (1 where the driver offers no more).
+        const int interval = std::clamp(engine.time().vSyncCount, 0, 4);
         if (interval != im.swapInterval) {
-            SDL_GL_SetSwapInterval(interval);
+            if (SDL_GL_SetSwapInterval(interval) != 0 && interval > 1) SDL_GL_SetSwapInterval(1);
             im.swapInterval = interval;
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
