@@ -287,8 +287,14 @@ def common():
 
 # ---- the sports --------------------------------------------------------------------------------------
 
+# The spread of the tables grows once more with the level number, so later levels lean on steering.
+SPREAD_GROWTH = 0.12
+
+
 def level(name, target_pos, spread, goals, **extra):
     angle = extra.pop("skipAngle", None) or solve_angle(target_pos)
+    n = int(name.split("#")[1])
+    spread = [round(c * (1.0 + SPREAD_GROWTH * (n - 1)), 2) for c in spread]
     out = {"name": name, "barrierZ": BARRIER_Z,
            "target": {"position": [round(c, 3) for c in target_pos], "maxRandom": spread, "angle": angle},
            "goals": goals}
