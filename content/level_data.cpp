@@ -182,13 +182,25 @@ LevelContent LoadLevelContent(const std::string& dir) {
             Log::Error("levels: " + path + ": " + e.what() + "; that sport has no levels");
         }
     }
+    // The bonus levels with their spin wheels, when their file is there.
+    if (std::ifstream(dir + "/bonus.json")) {
+        try {
+            const json doc = ReadFile(dir + "/bonus.json");
+            std::vector<LevelDesc> bonus;
+            for (const json& l : doc.at("bonus")) bonus.push_back(ReadLevel(l, GameMode::Soccer));
+            content.bonus = std::move(bonus);
+        } catch (const std::exception& e) {
+            Log::Error("levels: bonus.json: " + std::string(e.what()) + "; the bonus levels of common.json stay");
+        }
+    }
     return content;
 }
 
 std::vector<std::string> CheckLevel(const LevelContent& content, const LevelDesc& level) {
     std::vector<std::string> problems;
     auto problem = [&](const std::string& what) { problems.push_back(level.name + ": " + what); };
-    if (level.goals.empty()) problem("no goal, so nobody can win");
+    // Bowling is decided by its pins, which the bowling content adds.
+    if (level.goals.empty() && level.sport != GameMode::Bowling) problem("no goal, so nobody can win");
     for (const GoalDesc& g : level.goals) {
         if (g.marks.empty()) problem("a goal without marks");
         if (!g.kit.empty() && !content.kits.count(g.kit)) problem("unknown kit '" + g.kit + "'");

@@ -1,5 +1,6 @@
 #include "content/level_flow_content.h"
 
+#include "content/bowling_content.h"
 #include "content/level_templates.h"
 #include "content/screens_content.h"
 #include "game/ui.h"
@@ -32,6 +33,9 @@ void AddLevelFlow(GameObject& managers) {
     LevelTemplates templates = MakeLevelTemplates(Content());
     zone.levelPrefabs = std::move(templates.levelPrefabs);
     zone.bonusPrefabs = std::move(templates.bonusPrefabs);
+    AddBowlingPins(zone.levelPrefabs[static_cast<size_t>(GameMode::Bowling)].level,
+                   std::make_shared<const BowlingContent>(LoadBowlingContent(BowlingAssetPath())));
+    AddBonusWheels(zone.bonusPrefabs, std::make_shared<const BonusContent>(LoadBonusContent(BonusAssetPath())));
     auto& ui = managers.AddComponent<UI>();
     zone.loadingPanel = BuildScreens(ui, ScreensAssetPath());
 }

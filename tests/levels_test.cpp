@@ -43,7 +43,8 @@ TEST(LevelData, ElevenSoundLevelsPerSportAndABonus) {
             EXPECT_EQ(CheckLevel(c, l), std::vector<std::string>{});
         }
     }
-    EXPECT_TRUE(c.sports[2].empty());
+    ASSERT_EQ(c.sports[2].size(), 11u);
+    for (const LevelDesc& l : c.sports[2]) EXPECT_EQ(CheckLevel(c, l), std::vector<std::string>{});
     EXPECT_FALSE(c.bonus.empty());
     EXPECT_FALSE(c.track.ground.empty());
     EXPECT_FALSE(c.track.centerPlanes.empty());
