@@ -209,6 +209,19 @@ TEST(PinsChecker, WithNoPinsListedTheFirstCheckAnnouncesThePlayer) {
     EXPECT_EQ(rig.ui->shown, std::vector<std::string>{"win"});
 }
 
+TEST(PinsChecker, APinWhoseObjectIsGoneIsNoLongerWaitedFor) {
+    TargetRig rig("gf-pins-gone");
+    Lane lane(rig);
+    Pin& a = lane.Add({0, 0, 0});
+    Pin& b = lane.Add({3, 0, 0});
+    lane.Checker({&a, &b});
+    rig.scene().Destroy(b.gameObject());
+    rig.Man(kPlayerHitter, {0, 0.3f, -3}, {0, 0, 6});
+    rig.RunUntil(5.5);
+    EXPECT_EQ(rig.ui->shown, std::vector<std::string>{"win"});
+    EXPECT_NE(Log::LastLine().find("no longer waited for"), std::string::npos) << Log::LastLine();
+}
+
 TEST(PinsChecker, TheCheckerStopsWithItsLevel) {
     TargetRig rig("gf-pins-destroyed");
     Lane lane(rig);
