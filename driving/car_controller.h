@@ -1,12 +1,79 @@
 #pragma once
-// The player's car.
+// The player's car: front-wheel drive down its lane, three gear shifts judged on the speedometer, each
+// one a push along the track, a bonus push for three green shifts, and a stop at the barrier.
 #include "platform/core/component.h"
+#include "platform/core/ref.h"
+
+#include <array>
+#include <functional>
+#include <glm/vec3.hpp>
 
 namespace gf {
 
+class ParticleSystem;
+class Rigidbody;
+class Speedometer;
+class WheelCollider;
+
 class CarController : public Component {
 public:
-    virtual void NextGear() = 0;  // judges the needle, pushes the car and shifts up one gear
+    using AccountStateHandler = std::function<void()>;
+
+    // Template settings.
+    Transform* centerOfMass = nullptr;   // children of the car: they live as long as it
+    Transform* catapultPoint = nullptr;
+    Ref<WheelCollider> front_Left_Wheel_Collider, front_Right_Wheel_Collider;
+    Ref<WheelCollider> rear_Left_Wheel_Collider, rear_Right_Wheel_Collider;
+    Transform* front_Left_Wheel = nullptr;
+    Transform* front_Right_Wheel = nullptr;
+    Transform* rear_Left_Wheel = nullptr;
+    Transform* rear_Right_Wheel = nullptr;
+    Ref<ParticleSystem> smokePS, wheelTrailPS, firePS, windPS;
+    float motorForce = 600.0f;
+    float offsetY = 2.0f;
+
+    static constexpr int MAXGEAR = 4;
+    static constexpr float PERFECTBONUS = 250.0f;
+
+    bool IsStart() const { return isStart; }
+    float Speed() const { return speed; }
+    bool IsMaxGear() const { return isMaxGear; }
+    bool IsWall() const { return isWall; }
+    int Gear() const { return gear; }
+    gf::Speedometer* Speedometer() const { return speedometer.get(); }
+    Rigidbody* Body() const { return rb.get(); }
+    glm::vec3 StartPos() const { return startPos; }
+
+    void Init(gf::Speedometer* gauge, AccountStateHandler registerHandler);
+    void _Start();
+    void NewStartPosition(float x);
+    // Judges the needle, pushes the car and shifts up one gear.
+    virtual void NextGear();
+    void _Stop();
+    void _Reset();
+    float ReturnForceSpeed() const { return speed / speedReductionModificator; }
+
+    void Awake() override;
+    void Start() override;
+    void FixedUpdate() override;
+    void OnTriggerEnter(Collider& other) override;
+
+private:
+    void SetFrontTorque(float torque);
+    void UpdateWheels();
+    void Push(float acceleration);
+
+    Ref<Rigidbody> rb;
+    Ref<gf::Speedometer> speedometer;
+    int gear = 0;
+    std::array<float, 3> gearVelocity{90.0f, 300.0f, 35.0f};
+    glm::vec3 startPos{0.0f};
+    float speedReductionModificator = 2.5f;
+    float speed = 0.0f;
+    bool isStart = false;
+    bool isWall = false;
+    bool isMaxGear = false;
+    AccountStateHandler _delStop;
 };
 
 } // namespace gf

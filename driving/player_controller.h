@@ -1,25 +1,51 @@
 #pragma once
-// The player's side of a match: owns the car and the man, reads the taps and drags.
+// The player's side of a match: owns the car and the thrown man, reads the one-finger input, runs the
+// start sequence, shifts on taps during the car phase and steers the man during the correction phase.
 #include "driving/car_controller.h"
 #include "flight/man_controller.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/core/routine.h"
 #include "platform/core/scene.h"
 
 #include <vector>
 
 namespace gf {
 
+class FollowName;
+class Speedometer;
+
 class PlayerController : public Component {
 public:
+    // Scene settings.
+    std::vector<Template> prefabMans;
     std::vector<Template> prefabCars;  // indexed by car number
-    Ref<CarController> carController;
-    Ref<ManController> manController;
+    Ref<Speedometer> speedometer;      // handed to every car
+    Ref<FollowName> followName;
 
-    virtual void LoadCar(int number) = 0;                      // replaces the car by prefabCars[number]
-    virtual void _Reset(bool secondChance) = 0;                // new man, car reset, camera
-    virtual void _Start(bool secondChance) = 0;                // arms the car phase, car where it stands
-    virtual void _Start(float xPos, bool secondChance) = 0;    // moves the car to lane x first
+    Ref<CarController> carController;  // the current car (LoadCar)
+    Ref<ManController> manController;  // the current man (CreateNewMan)
+
+    bool carTouch = false;         // the car phase is on
+    bool correctionTouch = false;  // the correction phase is on
+    bool delayInput = false;       // taps are locked for a moment
+
+    static constexpr float TAPLOCK = 0.33f;
+
+    virtual void LoadCar(int number);                    // replaces the car by prefabCars[number]
+    virtual void _Reset(bool secondChance);              // new man, car reset, camera
+    virtual void _Start(bool secondChance);              // arms the car phase, car where it stands
+    virtual void _Start(float xPos, bool secondChance);  // moves the car to lane x first
+    // The car's stop callback: throws the man at the level's target.
+    void CameraOnMan();
+    void CreateNewMan();
+
+    void Update() override;
+
+private:
+    void CarPhase();
+    Routine DelayInput();
+    Routine StartDelayInput(float delayStart, float delayCam);
 };
 
 } // namespace gf

@@ -1,0 +1,29 @@
+#include "content/player_content.h"
+
+#include "content/car_templates.h"
+#include "content/man_templates.h"
+#include "content/name_label_content.h"
+#include "content/speedometer_content.h"
+#include "driving/player_controller.h"
+#include "driving/speedometer.h"
+#include "opponents/follow_name.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace gf {
+
+PlayerController& BuildPlayerController(Engine& engine) {
+    Speedometer& gauge = BuildSpeedometer(engine);
+    FollowName& label = BuildNameLabel(engine, "PlayerName", LoadNameLabelSettings(NameLabelAssetPath()));
+    Template player{"PlayerController", [&](GameObject& root) {
+        auto& controller = root.AddComponent<PlayerController>();
+        controller.speedometer = &gauge;
+        controller.followName = &label;
+        controller.prefabCars = MakeCarTemplates(LoadCarLibrary(CarsAssetPath()));
+        controller.prefabMans = LoadPlayerManTemplates();
+        if (controller.prefabMans.empty()) Log::Error("content: the player has no man templates; launches are skipped");
+    }, true};
+    return *engine.scene().Instantiate(player).GetComponent<PlayerController>();
+}
+
+} // namespace gf

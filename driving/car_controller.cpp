@@ -1,0 +1,143 @@
+#include "driving/car_controller.h"
+
+#include "driving/simple_camera_controller.h"
+#include "driving/speedometer.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/render/particle_system.h"
+
+namespace gf {
+
+namespace {
+
+void SyncWheel(const Ref<WheelCollider>& collider, Transform* visual) {
+    if (!collider || !visual) return;
+    glm::vec3 position;
+    glm::quat rotation;
+    collider->GetWorldPose(position, rotation);
+    visual->SetPositionAndRotation(position, rotation);
+}
+
+void PlayIf(const Ref<ParticleSystem>& ps) { if (ps) ps->Play(); }
+void StopIf(const Ref<ParticleSystem>& ps) { if (ps) ps->Stop(); }
+
+} // namespace
+
+void CarController::Awake() {
+    rb = GetComponent<Rigidbody>();
+    if (rb && centerOfMass) rb->SetCenterOfMass(centerOfMass->localPosition);
+    startPos = transform().position();
+}
+
+void CarController::Start() {
+    if (auto* rig = SimpleCameraController::Instance.get()) rig->UpdateCarTransform(&transform());
+}
+
+void CarController::Init(gf::Speedometer* gauge, AccountStateHandler registerHandler) {
+    speedometer = gauge;
+    _delStop = std::move(registerHandler);
+}
+
+void CarController::FixedUpdate() {
+    if (!isStart) {
+        SetFrontTorque(0.0f);
+        UpdateWheels();
+        return;
+    }
+    SetFrontTorque(motorForce);  // the rear wheels only roll
+    UpdateWheels();
+    const glm::vec3 velocity = rb ? rb->velocity() : glm::vec3(0.0f);
+    speed = transform().InverseTransformDirection(velocity).z * 3.6f;
+    if (auto* rig = SimpleCameraController::Instance.get()) rig->speedCar = speed;
+    if (!speedometer) return;
+    speedometer->WorkOn(speed);
+    if (!isMaxGear && speedometer->AutoNextGear()) NextGear();
+}
+
+void CarController::NextGear() {
+    if (!speedometer) return;
+    const SpeedometerZone zone = speedometer->ReturnZone();
+    Push(gearVelocity[static_cast<size_t>(zone)]);
+    speedometer->SetRandomZones();
+    ++gear;
+    if (gear >= MAXGEAR) {
+        isMaxGear = true;
+        if (speedometer->IsPerfect()) {
+            PlayIf(firePS);
+            PlayIf(windPS);
+            if (auto* rig = SimpleCameraController::Instance.get()) rig->Perfect();
+            Push(PERFECTBONUS);
+        }
+    }
+    speedometer->NextGear(isMaxGear);
+    speedometer->UpdateGearText(gear, isMaxGear);
+}
+
+void CarController::Push(float acceleration) {
+    // Acceleration mode: the same gain for a light car as for a heavy one.
+    if (rb) rb->AddForce({0.0f, 0.0f, acceleration}, ForceMode::Acceleration);
+}
+
+void CarController::OnTriggerEnter(Collider& other) {
+    if (other.tag() == "STOP" && isStart) _Stop();
+}
+
+void CarController::_Stop() {
+    isStart = false;
+    isWall = true;
+    SetFrontTorque(0.0f);
+    UpdateWheels();
+    if (_delStop) _delStop();
+    StopIf(smokePS);
+    StopIf(windPS);
+    if (speedometer) speedometer->Hide();
+}
+
+void CarController::_Start() {
+    isStart = true;
+    if (rb) rb->SetIsKinematic(false);
+    gear = 1;
+    if (speedometer) {
+        speedometer->UpdateGearText(1, false);
+        speedometer->Show();
+    }
+    PlayIf(smokePS);
+    PlayIf(wheelTrailPS);
+}
+
+void CarController::NewStartPosition(float x) {
+    glm::vec3 p = transform().position();
+    p.x = x;
+    transform().SetPosition(p);
+}
+
+void CarController::_Reset() {
+    if (rb) rb->SetIsKinematic(true);
+    transform().SetPosition(startPos);
+    transform().SetEulerAngles({0.0f, 0.0f, 0.0f});
+    gear = 0;
+    isMaxGear = isStart = isWall = false;
+    speed = 0.0f;
+    if (rb) {
+        rb->SetVelocity(glm::vec3(0.0f));
+        rb->SetAngularVelocity(glm::vec3(0.0f));
+    }
+    if (speedometer) speedometer->_Reset();
+    if (firePS && firePS->isPlaying()) firePS->Stop();
+}
+
+void CarController::SetFrontTorque(float torque) {
+    if (front_Left_Wheel_Collider) front_Left_Wheel_Collider->motorTorque = torque;
+    if (front_Right_Wheel_Collider) front_Right_Wheel_Collider->motorTorque = torque;
+}
+
+void CarController::UpdateWheels() {
+    SyncWheel(front_Left_Wheel_Collider, front_Left_Wheel);
+    SyncWheel(front_Right_Wheel_Collider, front_Right_Wheel);
+    SyncWheel(rear_Left_Wheel_Collider, rear_Left_Wheel);
+    SyncWheel(rear_Right_Wheel_Collider, rear_Right_Wheel);
+}
+
+} // namespace gf
