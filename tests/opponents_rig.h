@@ -108,6 +108,18 @@ protected:
         ec->CreateNewEnemy();
         engine->Frame(kFrame);
     }
+    // A match of the opponents alone: the player's car stays parked, and every throw goes off to the
+    // side of the track at the barrier, far from the goal, so nobody wins and the match runs on.
+    void OpponentsOnly() {
+        EnemyTarget& target = *EnemyTarget::Instance;
+        target.transform().SetPosition(kAsideAim);
+        target.angle = 30.0f;
+        for (glm::vec3& aim : ec->targetPos) aim = kAsideAim;
+        GameManager::MatchPlaying = true;
+        ec->StartCar();
+    }
+    static constexpr glm::vec3 kAsideAim{22.0f, 0.0f, 100.0f};
+
     RecordingEnemyMan* Man(int n) const { return dynamic_cast<RecordingEnemyMan*>(ec->enemyMans[static_cast<size_t>(n)].get()); }
     EnemyCar* Car(int n) const { return ec->enemyCars[static_cast<size_t>(n)].get(); }
     FollowName* Label(int n) const { return ec->botNames[static_cast<size_t>(n)].get(); }

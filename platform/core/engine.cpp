@@ -93,22 +93,28 @@ void Engine::RunPendingStarts() {
     }
 }
 
+namespace {
+// A system may be made on first use inside another system's hook (a trigger's handler asking for
+// the camera, say); the loops run over a copy so that the list can grow meanwhile.
+std::vector<EngineSystem*> Snapshot(const std::vector<EngineSystem*>& systems) { return systems; }
+} // namespace
+
 void Engine::NotifyDestroyed(GameObject& obj) {
-    for (auto* s : ordered_) s->OnObjectDestroyed(obj);
+    for (auto* s : Snapshot(ordered_)) s->OnObjectDestroyed(obj);
 }
 
 void Engine::Frame(double realSeconds) {
     pointer_.BeginFrame();
     const int steps = time_.BeginFrame(realSeconds);
     RunPendingStarts();
-    for (auto* s : ordered_) s->BeforeFrame();
+    for (auto* s : Snapshot(ordered_)) s->BeforeFrame();
 
     for (int i = 0; i < steps; ++i) {
         RunPendingStarts();
         ForEachActive([](Component& c) { c.FixedUpdate(); });
-        for (auto* s : ordered_) s->PhysicsStep(Time::kFixedDeltaTime);
+        for (auto* s : Snapshot(ordered_)) s->PhysicsStep(Time::kFixedDeltaTime);
         time_.StepDone();
-        for (auto* s : ordered_) s->AfterPhysicsStep();
+        for (auto* s : Snapshot(ordered_)) s->AfterPhysicsStep();
         scheduler_->ResumePhysicsStepWaits();
     }
     time_.FinishSteps();
@@ -119,11 +125,11 @@ void Engine::Frame(double realSeconds) {
     scheduler_->RunDueTimers();
     RunPendingStarts();
     ForEachActive([](Component& c) { c.LateUpdate(); });
-    for (auto* s : ordered_) s->AfterLateUpdate();
+    for (auto* s : Snapshot(ordered_)) s->AfterLateUpdate();
 
     scene_->FlushDestroyed();
     CompactActive();
-    for (auto* s : ordered_) s->EndOfFrame();
+    for (auto* s : Snapshot(ordered_)) s->EndOfFrame();
 }
 
 } // namespace gf
