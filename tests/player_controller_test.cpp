@@ -207,6 +207,23 @@ TEST_F(PlayerFixture, SecondChanceResetGoesStraightToTheCarCamera) {
     EXPECT_TRUE(rig().camStart->enabled());
 }
 
+TEST_F(PlayerFixture, GolfGivesEveryNewManWallReflection) {
+    const GameMode previous = GameManager::gameMode;
+    struct Case { GameMode mode; bool reflect; };
+    for (const Case c : {Case{GameMode::Soccer, false}, Case{GameMode::Golf, true}, Case{GameMode::Bowling, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        player->_Reset(false);  // a new man, with his template's setting
+        ASSERT_NE(player->manController.get(), nullptr);
+        EXPECT_FALSE(player->manController->golfWallReflect);
+        GameManager::gameMode = c.mode;
+        GameManager::MatchPlaying = true;
+        player->_Start(false);
+        EXPECT_EQ(player->manController->golfWallReflect, c.reflect);
+        Frames(1);
+    }
+    GameManager::gameMode = previous;
+}
+
 TEST_F(PlayerFixture, AnInputScriptDrivesAWholeCarPhase) {
     // Taps at game times: Play is pressed at 1.0 s by hand below, the car drives from 4.25 s.
     InputScript script;

@@ -5,6 +5,7 @@
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/render/animator.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -128,6 +129,29 @@ TEST_F(GaugeFixture, AutomaticShiftFiresPastTheRedEdgeAndTrainingOpensBeforeIt) 
     // The shift itself: the first step past 72°, 0.1 of the sweep into the red band.
     EXPECT_GT(gauge.Angle(), 72.0f);
     EXPECT_LE(before, 72.0f);
+}
+
+TEST_F(GaugeFixture, GreenShiftPlaysThePerfectAnimation) {
+    gauge._Reset();
+    gauge.Show();
+    engine.Frame(1.0 / 60.0);
+    auto* animator = gauge.GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    Transform* label = gauge.transform().Find("PerfectLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->gameObject().activeSelf());
+    Bands(0.45f, 0.55f);
+    gauge.SetAngle(10.0f);
+    gauge.ReturnZone();  // yellow: no animation
+    engine.Frame(1.0 / 60.0);
+    EXPECT_FALSE(animator->IsPlaying("perfect"));
+    gauge.SetAngle(45.0f);
+    gauge.ReturnZone();
+    engine.Frame(1.0 / 60.0);
+    EXPECT_TRUE(animator->IsPlaying("perfect"));
+    EXPECT_TRUE(label->gameObject().activeSelf());
+    for (int i = 0; i < 90; ++i) engine.Frame(1.0 / 60.0);
+    EXPECT_FALSE(label->gameObject().activeSelf());
 }
 
 TEST_F(GaugeFixture, NeedleClosesAFixedShareOfTheGapEachStep) {

@@ -266,6 +266,8 @@ int WindowHost::Run(Engine& engine) {
             if (SDL_GL_SetSwapInterval(interval) != 0 && interval > 1) SDL_GL_SetSwapInterval(1);
             im.swapInterval = interval;
         }
+        // Pictures drawn during the frame (the shop's cars) use a context of their own.
+        SDL_GL_MakeCurrent(im.window, im.context);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         im.renderer->Render(size.x, size.y);
 
