@@ -12,7 +12,7 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.join(HERE, "..", "assets")
 
-TORQUE_PER_KG = 0.62   # common group
+TORQUE_PER_KG = 0.57   # common group
 RARE_GAIN = 1.06       # the rare cars pull a little harder
 
 COMMON = [

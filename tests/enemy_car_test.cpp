@@ -8,6 +8,7 @@
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/particle_system.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -108,10 +109,11 @@ TEST_F(OpponentScene, AThrowRequestedAfterTheMatchStillMarksTheCarThrown) {
     EXPECT_TRUE(Man(1)->throws.empty());
 }
 
-// A good player's car from Play to the barrier takes 8.5-9 s; the opponents should come in about then.
-TEST_F(OpponentScene, OpponentsReachTheBarrierAboutWhenAGoodPlayerDoes) {
+// A good player's car takes 8.5-8.9 s from Play to the barrier, a careless one 9-10 s. An opponent
+// whose run stayed perfect comes in just after the good player, the others later.
+TEST_F(OpponentScene, OpponentsReachTheBarrierJustAfterAGoodPlayer) {
     std::vector<double> perfect, weak;
-    for (uint32_t seed = 1; seed <= 8; ++seed) {
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
         Boot(2 + seed % 4, GameMode::Soccer, seed);
         const double t0 = Now();
         gm->StartGame();
@@ -130,14 +132,22 @@ TEST_F(OpponentScene, OpponentsReachTheBarrierAboutWhenAGoodPlayerDoes) {
         }
         engine.reset();
     }
+    ASSERT_FALSE(perfect.empty());
+    ASSERT_FALSE(weak.empty());
     for (double t : perfect) {
-        EXPECT_GE(t, 8.2);
-        EXPECT_LE(t, 9.4);
+        EXPECT_GE(t, 8.4);
+        EXPECT_LE(t, 9.6);
     }
     for (double t : weak) {
-        EXPECT_GE(t, 8.5);
-        EXPECT_LE(t, 10.5);
+        EXPECT_GE(t, 8.8);
+        EXPECT_LE(t, 10.6);
     }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    EXPECT_GT(median(perfect), 8.75);
+    EXPECT_LT(median(perfect), median(weak));
 }
 
 // ---- templates
