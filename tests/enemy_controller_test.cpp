@@ -222,5 +222,15 @@ TEST_F(OpponentScene, AnOpponentsWinShowsItsNicknameAndFlagOnTheLosePanel) {
     EXPECT_EQ(ui->enemyImageCountry->sprite, Label(1)->Flag()->sprite);
 }
 
+TEST_F(OpponentScene, AnOpponentInAMarkAfterThePlayersWinIsNotNamed) {
+    Boot(2);
+    gm->StartGame();
+    Run(0.6);
+    gm->PlayerWin();
+    ec->enemyMans[0]->WhoWin();
+    EXPECT_FALSE(LoseShown());
+    EXPECT_FALSE(ui->enemyNameWon->gameObject().activeSelf());
+}
+
 } // namespace
 } // namespace gf::opponents_test
