@@ -19,8 +19,8 @@ namespace {
 namespace dj = driving_json;
 using nlohmann::json;
 
-// Plain opponents when the file gives too few: these motor forces keep them near a good player.
-constexpr float kFallbackMotorForce = 900.0f;
+// Plain opponents when the file gives too few: the shipped cars' pull per kilogram.
+constexpr float kFallbackTorquePerKg = 0.57f;
 
 EnemyCarDesc ReadEnemyCar(const json& j, int lookCount) {
     EnemyCarDesc c;
@@ -57,7 +57,7 @@ EnemyCarDesc PlainOpponent(int look, const CarLibrary& looks) {
     c.look = look;
     c.name = "Opponent " + std::to_string(look);
     c.mass = looks.cars.at(static_cast<size_t>(look)).mass;
-    c.motorForce = kFallbackMotorForce;
+    c.motorForce = c.mass * kFallbackTorquePerKg;
     return c;
 }
 
@@ -94,8 +94,6 @@ Transform& AddVisibleWheel(GameObject& root, const std::string& name, glm::vec3 
     return wheel.transform();
 }
 
-bool SameColour(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
-
 struct BuildData {
     glm::vec3 start;
     CarPhysics physics;
@@ -122,7 +120,7 @@ void BuildEnemyCar(GameObject& root, const BuildData& d) {
     const Color main = look.parts.empty() ? Colors::White : look.parts.front().material.color;
     for (size_t i = 0; i < look.parts.size(); ++i) {
         CarPart part = look.parts[i];
-        if (d.car.paint && SameColour(part.material.color, main)) part.material.color = *d.car.paint;
+        if (d.car.paint && part.material.color == main) part.material.color = *d.car.paint;
         AddMesh(shell, "Part" + std::to_string(i), part);
     }
 

@@ -4,7 +4,7 @@
 Each opponent car borrows the body and wheels of one of the player's designs in assets/cars.json
 and gets its own paint, mass and motor force. Motor forces are set per kilogram so that every
 opponent car accelerates alike; TORQUE_PER_KG is the tuning knob that places their arrival at
-the barrier against the player's (see tests/enemy_car_test.cpp, EnemyCarTuning).
+the barrier against the player's (tests/enemy_car_test.cpp checks the arrival times).
 """
 import json
 import os
@@ -12,7 +12,7 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.join(HERE, "..", "assets")
 
-TORQUE_PER_KG = 0.57   # common group
+TORQUE_PER_KG = 0.57   # common group; content/enemy_car_templates.cpp falls back to the same
 RARE_GAIN = 1.06       # the rare cars pull a little harder
 
 COMMON = [
