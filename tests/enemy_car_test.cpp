@@ -55,12 +55,15 @@ TEST_F(OpponentScene, EveryRunMakesExactlyThreeShiftsAFewSecondsApart) {
             EXPECT_EQ(Car(n)->Gear(), 3);
             EXPECT_TRUE(Car(n)->IsThrow());
             EXPECT_EQ(Man(n)->throws.size(), 1u);
+            // The bonus fire burns exactly when no shift drew the weak push.
+            EXPECT_EQ(Car(n)->firePS->isPlaying(), Car(n)->IsPerfect());
         }
         // A second run shifts three times again, counted from its own start.
         if (GameManager::MatchPlaying) {
             const double r0 = Now() - t0;
             Car(0)->_Retry();
             EXPECT_EQ(Car(0)->Gear(), 0);
+            EXPECT_FALSE(Car(0)->firePS->isPlaying());
             log.at[0].clear();
             Run(6.0, [&] { log.Watch(this, Car(0), 0, Now() - t0); });
             ExpectThreeShifts(log.at[0], r0, "second run");
