@@ -18,6 +18,8 @@ import sys
 import tempfile
 
 SPORTS = ["Soccer", "BasketBall", "Bowling", "SwimmingPool", "Golf"]
+LEVEL_FILES = ["soccer", "basketball", "bowling", "swimming_pool", "golf"]
+LEVELS_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "levels")
 # Where the save record keeps the sport's value (an Int32 after the enum's "value__" member), and
 # the head of its first array of five booleans, the finished sports.
 MODE_MARKER = b"\x07value__\x00\x08"
@@ -64,6 +66,9 @@ def main():
         print("| sport | player | matches | player wins | opponent wins | player's man at rest | opponent 0 / 1 |")
         print("|---|---|---|---|---|---|---|")
         for sport, name in enumerate(SPORTS):
+            if not os.path.exists(os.path.join(LEVELS_DIR, LEVEL_FILES[sport] + ".json")):
+                print(f"| {name} | – | 0 | no levels in this build | | | |")
+                continue
             for label, miss in (("perfect", 0.0), ("--miss 0.5", 0.5)):
                 tally = collections.Counter()
                 seed = 1
@@ -85,8 +90,6 @@ def main():
                             tally["rest"] += 1
                     shutil.rmtree(d)
                     seed += 1
-                    if seed > 3 and tally["n"] == 0:
-                        break  # the sport has no levels
                 n = tally["n"]
                 if n == 0:
                     print(f"| {name} | {label} | 0 | – | – | – | – |")
