@@ -28,15 +28,26 @@ struct Spawner : EngineSystem {
     bool done = false;
 };
 
+// Runs after the spawner, so the walk goes on past it once the list has grown.
+struct Tail : EngineSystem {
+    explicit Tail(Engine&) {}
+    int order() const override { return 10; }
+    void AfterPhysicsStep() override { ++steps; }
+    int steps = 0;
+};
+
 TEST(EngineSystems, ASystemMadeInsideAnotherSystemsHookJoinsFromTheNextPass) {
     made = stepped = 0;
     Engine engine;
+    Tail& tail = engine.System<Tail>();
     engine.System<Spawner>();
     engine.Frame(0.02);  // the list grows many times over while it is being walked
     EXPECT_EQ(made, 24);
+    EXPECT_EQ(tail.steps, 1);  // the systems after the spawner still had their turn
     const int before = stepped;
     engine.Frame(0.02);
     EXPECT_EQ(stepped - before, 24);
+    EXPECT_EQ(tail.steps, 2);
 }
 
 } // namespace
