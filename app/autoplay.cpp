@@ -161,6 +161,20 @@ void Autoplay::StartMatch(GameManager& gm) {
     lastGear_ = 0;
     lastPerfect_ = 0;
     shiftAt_ = -1.0f;
+    enemyWinner_ = -1;
+    HookEnemyWon(gm);
+}
+
+void Autoplay::HookEnemyWon(GameManager& gm) {
+    UI* ui = gm.GetUI();
+    if (!ui || hookedUi_ == ui) return;
+    hookedUi_ = ui;
+    // The screens ask for the winning opponent's label when they name him: that is the winner,
+    // unless the match had already been decided before.
+    ui->enemyLabel = [this, names = ui->enemyLabel](int numberEnemy, std::string& name, Sprite& flag) {
+        if (phase_ == Phase::Match && enemyWinner_ < 0) enemyWinner_ = numberEnemy;
+        if (names) names(numberEnemy, name, flag);
+    };
 }
 
 void Autoplay::DriveCar() {
@@ -288,11 +302,14 @@ void Autoplay::Report(const char* outcome) {
     zones += "]";
     char drive[32] = "null";
     if (driveSeconds_ >= 0.0) std::snprintf(drive, sizeof drive, "%.2f", driveSeconds_);
+    std::string winner = "null";
+    if (std::string(outcome) == "win") winner = "\"player\"";
+    else if (enemyWinner_ >= 0) winner = "\"enemy" + std::to_string(enemyWinner_) + "\"";
     std::fprintf(settings_.out,
                  "{\"match\": %d, \"level\": %d, \"sport\": \"%s\", \"bonus\": %s, \"outcome\": \"%s\", \"coins\": %d, "
-                 "\"seconds\": %.2f, \"drive_seconds\": %s, \"zones\": %s}\n",
+                 "\"seconds\": %.2f, \"drive_seconds\": %s, \"zones\": %s, \"winner\": %s}\n",
                  played_, level_, kSportNames[sport_], bonus_ ? "true" : "false", outcome, GameManager::Coin,
-                 outcomeTime_ - playTime_, drive, zones.c_str());
+                 outcomeTime_ - playTime_, drive, zones.c_str(), winner.c_str());
     std::fflush(settings_.out);
 }
 

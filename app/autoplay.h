@@ -55,6 +55,7 @@ private:
     void TapAt(float x, float y);
     void ReleaseIfHeld();
     float DrawShiftPoint(float red, float green);
+    void HookEnemyWon(GameManager& gm);
 
     Engine& engine_;
     AutoplaySettings settings_;
@@ -79,6 +80,8 @@ private:
     float shiftAt_ = -1.0f;  // the needle's remaining sweep at which this gear's tap goes
     bool tappedThisGear_ = false;
     double endedSince_ = 0.0;
+    int enemyWinner_ = -1;     // the opponent named as the winner of this match, or -1
+    UI* hookedUi_ = nullptr;   // the screens whose opponent-won naming the bot listens to
 
     // The pointer: a release owed to the last tap, and a drag in progress.
     bool releaseNext_ = false;

@@ -1,6 +1,7 @@
 #include "content/game_scene.h"
 
 #include "content/camera_rig_content.h"
+#include "content/enemy_controller_content.h"
 #include "content/level_flow_content.h"
 #include "content/player_content.h"
 #include "driving/player_controller.h"
@@ -24,6 +25,7 @@ void BuildGameScene(Engine& engine) {
     GameObject& managersObject = engine.scene().Instantiate(managers);
     // Handed over before the first frame runs the game manager's Start, which loads the saved car.
     managersObject.GetComponent<GameManager>()->playerController = &player;
+    BuildEnemyController(engine, managersObject);
 }
 
 } // namespace gf

@@ -148,6 +148,9 @@ void GameManager::Lose() {
 }
 
 void GameManager::EnemyWin(int numberEnemy) {
+    // Once the player has won, a later opponent in a mark changes nothing: naming him would put
+    // "<nickname> WON" over the win screen, and the label would stay into the next level.
+    if (isWin) return;
     bowlingSecondThrow = false;  // an opponent's win leaves no second throw
     Lose();
     if (ui) ui->ShowEnemyWon(numberEnemy);

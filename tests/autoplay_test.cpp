@@ -53,7 +53,7 @@ void ExpectWellFormed(const BotRun& r) {
     int match = 0;
     for (const auto& line : r.lines) {
         EXPECT_EQ(line.at("match").get<int>(), ++match);
-        for (const char* key : {"level", "sport", "bonus", "outcome", "coins", "seconds", "drive_seconds", "zones"})
+        for (const char* key : {"level", "sport", "bonus", "outcome", "coins", "seconds", "drive_seconds", "zones", "winner"})
             EXPECT_TRUE(line.contains(key)) << key << " in " << line.dump();
         const std::string outcome = line.at("outcome");
         EXPECT_TRUE(outcome == "win" || outcome == "lose" || outcome == "bonus_over") << line.dump();

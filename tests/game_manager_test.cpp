@@ -420,7 +420,7 @@ TEST_F(GameManagerTest, ReportsAfterTheMatchIsDecidedAreIgnored) {
     EXPECT_EQ(calls.Count("WinDelay"), 1);
     EXPECT_EQ(calls.Count("CalculateAndSaveNextZones"), 1);
     EXPECT_FALSE(calls.Has("ShowLose 1"));
-    EXPECT_TRUE(calls.Has("ShowEnemyWon 1"));  // the winner's name still shows
+    EXPECT_FALSE(calls.Has("ShowEnemyWon 1"));  // no opponent is named over the player's win
 
     calls = {};
     gm->StartGame();

@@ -49,7 +49,7 @@ TEST(HeadlessSave, FirstRunWritesNoSaveAndASavedRecordIsFittedAndRewritten) {
     DataDir dir;
     GameRun first = Gearfling(dir.path.string());
     ASSERT_EQ(first.code, 0) << first.output;
-    EXPECT_NE(first.output.find("game manager"), std::string::npos) << first.output;
+    EXPECT_EQ(first.output.find("the scene has no"), std::string::npos) << first.output;  // the scene is complete
     EXPECT_FALSE(fs::exists(dir.Save()));
 
     // A record from a build with fewer cars: the list grows to the game's 35 and the file is written.

@@ -1,0 +1,248 @@
+#include "content/enemy_car_templates.h"
+
+#include "content/driving_json.h"
+#include "driving/enemy_car.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/render/particle_system.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace gf {
+
+namespace {
+
+namespace dj = driving_json;
+using nlohmann::json;
+
+// Plain opponents when the file gives too few: the shipped cars' pull per kilogram.
+constexpr float kFallbackTorquePerKg = 0.57f;
+
+EnemyCarDesc ReadEnemyCar(const json& j, int lookCount) {
+    EnemyCarDesc c;
+    c.name = j.value("name", std::string());
+    c.look = j.at("look").get<int>();
+    if (c.look < 0 || c.look >= lookCount) throw std::runtime_error("look " + std::to_string(c.look) + " is no car design");
+    if (j.contains("paint")) c.paint = dj::ParseColor(j.at("paint").get<std::string>());
+    c.mass = dj::Float(j, "mass");
+    c.motorForce = dj::Float(j, "motorForce");
+    if (j.contains("offsetY")) c.offsetY = dj::Float(j, "offsetY");
+    if (c.mass <= 0.0f) throw std::runtime_error("mass must be positive");
+    if (c.motorForce < 0.0f) throw std::runtime_error("motorForce must not be negative");
+    return c;
+}
+
+void ReadGroup(const json& root, const char* key, const std::string& path, int lookCount, std::vector<EnemyCarDesc>& out) {
+    if (!root.contains(key) || !root.at(key).is_array()) {
+        Log::Warn("content: " + path + ": no '" + key + "' list");
+        return;
+    }
+    int i = 0;
+    for (const json& entry : root.at(key)) {
+        try {
+            out.push_back(ReadEnemyCar(entry, lookCount));
+        } catch (const std::exception& e) {
+            Log::Warn("content: " + path + ": " + key + " car " + std::to_string(i) + ": " + e.what() + "; left out");
+        }
+        ++i;
+    }
+}
+
+EnemyCarDesc PlainOpponent(int look, const CarLibrary& looks) {
+    EnemyCarDesc c;
+    c.look = look;
+    c.name = "Opponent " + std::to_string(look);
+    c.mass = looks.cars.at(static_cast<size_t>(look)).mass;
+    c.motorForce = c.mass * kFallbackTorquePerKg;
+    return c;
+}
+
+GameObject& Child(GameObject& parent, const std::string& name, glm::vec3 position) {
+    GameObject& obj = parent.scene().CreateObject(name, &parent.transform());
+    obj.transform().localPosition = position;
+    return obj;
+}
+
+void AddMesh(GameObject& parent, const std::string& name, const CarPart& part) {
+    GameObject& obj = Child(parent, name, part.position);
+    obj.transform().SetLocalEulerAngles(part.eulerAngles);
+    glm::vec3 scale = part.size;  // a cylinder or capsule primitive is 2 high, the others 1
+    if (part.shape == MeshShape::Cylinder || part.shape == MeshShape::Capsule) scale.y *= 0.5f;
+    obj.transform().localScale = scale;
+    auto& mesh = obj.AddComponent<MeshRenderer>(part.shape, part.material.color);
+    mesh.material = part.material;
+}
+
+Transform& AddVisibleWheel(GameObject& root, const std::string& name, glm::vec3 position, const CarWheels& w) {
+    GameObject& wheel = Child(root, name, position);
+    CarPart tyre;
+    tyre.shape = MeshShape::Cylinder;
+    tyre.size = {2.0f * w.radius, w.width, 2.0f * w.radius};
+    tyre.eulerAngles = {0.0f, 0.0f, 90.0f};  // the cylinder's axis along x
+    tyre.material.color = w.tyre;
+    tyre.material.gloss = 0.1f;
+    AddMesh(wheel, "Tyre", tyre);
+    CarPart rim = tyre;
+    rim.size = {1.25f * w.radius, w.width * 1.06f, 1.25f * w.radius};
+    rim.material.color = w.rim;
+    rim.material.gloss = 0.8f;
+    AddMesh(wheel, "Rim", rim);
+    return wheel.transform();
+}
+
+struct BuildData {
+    glm::vec3 start;
+    CarPhysics physics;
+    CarEffect fire;
+    CarDesc look;
+    EnemyCarDesc car;
+};
+
+void BuildEnemyCar(GameObject& root, const BuildData& d) {
+    const CarDesc& look = d.look;
+    root.tag = "Car";
+    root.transform().localPosition = d.start;
+
+    auto& body = root.AddComponent<Rigidbody>();
+    body.SetMass(d.car.mass);
+    body.SetDrag(d.physics.drag);
+    body.SetAngularDrag(d.physics.angularDrag);
+    body.SetConstraints(d.physics.constraints);
+    auto& box = root.AddComponent<BoxCollider>(look.colliderCenter, look.colliderSize);
+    box.material.friction = d.physics.bodyFriction;
+
+    // The paint goes on every panel in the design's main colour, the first part's.
+    GameObject& shell = Child(root, "Body", glm::vec3(0.0f));
+    const Color main = look.parts.empty() ? Colors::White : look.parts.front().material.color;
+    for (size_t i = 0; i < look.parts.size(); ++i) {
+        CarPart part = look.parts[i];
+        if (d.car.paint && part.material.color == main) part.material.color = *d.car.paint;
+        AddMesh(shell, "Part" + std::to_string(i), part);
+    }
+
+    const CarWheels& w = look.wheels;
+    const float half = w.track * 0.5f;
+    const glm::vec3 mounts[4] = {{-half, w.mount, w.front}, {half, w.mount, w.front}, {-half, w.mount, w.rear}, {half, w.mount, w.rear}};
+    const char* names[4] = {"FrontLeft", "FrontRight", "RearLeft", "RearRight"};
+    WheelCollider* colliders[4];
+    Transform* visuals[4];
+    for (int i = 0; i < 4; ++i) {
+        GameObject& obj = Child(root, std::string(names[i]) + "WheelCollider", mounts[i]);
+        auto& wheel = obj.AddComponent<WheelCollider>();
+        wheel.radius = w.radius;
+        wheel.suspensionDistance = w.suspension;
+        wheel.suspensionSpring.spring = d.physics.suspensionSpring;
+        wheel.suspensionSpring.damper = d.physics.suspensionDamper;
+        wheel.forwardFriction.stiffness = d.physics.forwardStiffness;
+        wheel.sidewaysFriction.stiffness = d.physics.sidewaysStiffness;
+        colliders[i] = &wheel;
+        visuals[i] = &AddVisibleWheel(root, std::string(names[i]) + "Wheel", mounts[i] - glm::vec3(0.0f, w.suspension * 0.5f, 0.0f), w);
+    }
+
+    GameObject& centre = Child(root, "CenterOfMass", look.centerOfMass);
+    GameObject& catapult = Child(root, "CatapultPoint", look.catapultPoint);
+
+    GameObject& fireObj = Child(root, "Fire", look.exhaust);
+    fireObj.transform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});  // out of the back
+    auto& fire = fireObj.AddComponent<ParticleSystem>();
+    fire.main.loop = true;
+    fire.main.startLifetime = Range(d.fire.lifetime.x, d.fire.lifetime.y);
+    fire.main.startSpeed = Range(d.fire.speed.x, d.fire.speed.y);
+    fire.main.startSize = Range(d.fire.size.x, d.fire.size.y);
+    fire.main.startColor = d.fire.color;
+    fire.main.startColor2 = d.fire.color2;
+    fire.main.simulationSpace = ParticleSystem::SimulationSpace::World;
+    fire.emission.rateOverTime = d.fire.rate;
+    fire.overLifetime.endSize = d.fire.endSize;
+    fire.overLifetime.endColor = Color(1.0f, 1.0f, 1.0f, 0.0f);
+    fire.shape.shape = ParticleSystem::EmitShape::Cone;
+    fire.shape.angle = 10.0f;
+    fire.shape.radius = 0.05f;
+    fire.renderer.additive = true;
+
+    auto& car = root.AddComponent<EnemyCar>();
+    car.centerOfMass = &centre.transform();
+    car.catapultPoint = &catapult.transform();
+    car.front_Left_Wheel_Collider = colliders[0];
+    car.front_Right_Wheel_Collider = colliders[1];
+    car.rear_Left_Wheel_Collider = colliders[2];
+    car.rear_Right_Wheel_Collider = colliders[3];
+    car.front_Left_Wheel = visuals[0];
+    car.front_Right_Wheel = visuals[1];
+    car.rear_Left_Wheel = visuals[2];
+    car.rear_Right_Wheel = visuals[3];
+    car.firePS = &fire;
+    car.motorForce = d.car.motorForce;
+    car.offsetY = d.car.offsetY.value_or(look.offsetY);
+}
+
+} // namespace
+
+std::string EnemyCarsAssetPath() { return std::string(GF_ASSET_DIR) + "/enemy_cars.json"; }
+
+EnemyCarLibrary LoadEnemyCarLibrary(const std::string& path, const CarLibrary& looks) {
+    EnemyCarLibrary lib;
+    lib.looks = looks;
+    lib.physics = looks.physics;
+    const int lookCount = static_cast<int>(looks.cars.size());
+    std::vector<EnemyCarDesc> common, rare;
+    if (auto root = dj::LoadFile(path)) {
+        try {
+            if (root->contains("physics")) {
+                const json& p = root->at("physics");
+                lib.physics.drag = dj::Float(p, "drag", lib.physics.drag);
+                lib.physics.angularDrag = dj::Float(p, "angularDrag", lib.physics.angularDrag);
+                lib.physics.forwardStiffness = dj::Float(p, "forwardStiffness", lib.physics.forwardStiffness);
+                lib.physics.sidewaysStiffness = dj::Float(p, "sidewaysStiffness", lib.physics.sidewaysStiffness);
+            }
+            ReadGroup(*root, "common", path, lookCount, common);
+            ReadGroup(*root, "rare", path, lookCount, rare);
+        } catch (const std::exception& e) {
+            Log::Error("content: " + path + ": " + e.what() + "; the opponents drive plain cars");
+            common.clear();
+            rare.clear();
+        }
+    } else {
+        Log::Error("content: the opponents drive plain cars");
+    }
+    if (lookCount == 0) return lib;
+    // The enemy controller takes the first 27 as the common group: fill a short one, cut a long one
+    // over into the rare group, and make sure the rare group has a car.
+    if (static_cast<int>(common.size()) != kEnemyCommonCars)
+        Log::Warn("content: " + path + ": " + std::to_string(common.size()) + " common opponent cars instead of " +
+                  std::to_string(kEnemyCommonCars) + "; the group is evened out");
+    while (static_cast<int>(common.size()) > kEnemyCommonCars) {
+        rare.insert(rare.begin(), common.back());
+        common.pop_back();
+    }
+    for (int k = static_cast<int>(common.size()); k < kEnemyCommonCars; ++k) common.push_back(PlainOpponent(k % lookCount, looks));
+    if (rare.empty()) {
+        Log::Warn("content: " + path + ": no rare opponent car; one plain car stands in");
+        rare.push_back(PlainOpponent(lookCount - 1, looks));
+    }
+    lib.cars = std::move(common);
+    lib.commonCount = kEnemyCommonCars;
+    lib.cars.insert(lib.cars.end(), rare.begin(), rare.end());
+    return lib;
+}
+
+Template MakeEnemyCarTemplate(const EnemyCarLibrary& library, size_t index) {
+    const EnemyCarDesc& car = library.cars.at(index);
+    // The builder keeps its own copy: templates outlive the library they were made from.
+    auto data = std::make_shared<const BuildData>(BuildData{library.looks.start, library.physics, library.looks.effects.fire,
+                                                            library.looks.cars.at(static_cast<size_t>(car.look)), car});
+    return Template{"EnemyCar" + std::to_string(index) + " " + car.name,
+                    [data](GameObject& root) { BuildEnemyCar(root, *data); }, true};
+}
+
+std::vector<Template> MakeEnemyCarTemplates(const EnemyCarLibrary& library) {
+    std::vector<Template> out;
+    for (size_t i = 0; i < library.cars.size(); ++i) out.push_back(MakeEnemyCarTemplate(library, i));
+    return out;
+}
+
+} // namespace gf

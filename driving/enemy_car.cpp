@@ -1,0 +1,127 @@
+#include "driving/enemy_car.h"
+
+#include "opponents/enemy_controller.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/render/particle_system.h"
+
+namespace gf {
+
+namespace {
+
+void SyncWheel(const Ref<WheelCollider>& collider, Transform* visual) {
+    if (!collider || !visual) return;
+    glm::vec3 position;
+    glm::quat rotation;
+    collider->GetWorldPose(position, rotation);
+    visual->SetPositionAndRotation(position, rotation);
+}
+
+} // namespace
+
+void EnemyCar::Awake() {
+    rb = GetComponent<Rigidbody>();
+    if (rb && centerOfMass) rb->SetCenterOfMass(centerOfMass->localPosition);
+    startPos = transform().position();
+}
+
+void EnemyCar::Init(float xPos, int number) {
+    glm::vec3 p = transform().position();
+    p.x = xPos;
+    transform().SetPosition(p);
+    startPos = p;
+    numberEnemy = number;
+    gameObject().SetActive(false);
+}
+
+void EnemyCar::Show() { gameObject().SetActive(true); }
+
+void EnemyCar::_Start() {
+    gear = 0;
+    isPerfect = true;
+    isThrow = false;
+    isStart = true;
+    StopRoutine(shifting_);
+    shifting_ = StartRoutine(StartNextGear());
+}
+
+void EnemyCar::FixedUpdate() {
+    if (!isStart) return;
+    SetFrontTorque(motorForce);  // the rear wheels only roll
+    UpdateWheels();
+}
+
+Routine EnemyCar::StartNextGear() {
+    while (gear < gearMax) {
+        co_await WaitSeconds(engine().random().Range(MINSHIFTDELAY, MAXSHIFTDELAY));
+        ++gear;
+        NextGear();
+    }
+    if (isPerfect) {
+        Push(PERFECTBONUS);
+        if (firePS) firePS->Play();
+    }
+}
+
+int EnemyCar::DrawGear() { return engine().random().Range(0, static_cast<int>(gearVelocity.size())); }
+
+void EnemyCar::NextGear() {
+    const int i = DrawGear();
+    if (i == 0) isPerfect = false;
+    Push(gearVelocity[static_cast<size_t>(i)]);
+}
+
+void EnemyCar::Push(float acceleration) {
+    // Acceleration mode: the same gain for a light car as for a heavy one.
+    if (rb) rb->AddForce({0.0f, 0.0f, acceleration}, ForceMode::Acceleration);
+}
+
+void EnemyCar::OnTriggerEnter(Collider& other) {
+    if (other.tag() != "STOP" || isThrow) return;
+    const glm::vec3 from = catapultPoint ? catapultPoint->position() : transform().position();
+    if (EnemyController* controller = EnemyController::Instance)
+        controller->ManThrow(numberEnemy, from, isPerfect);
+    else
+        Log::Warn("enemy car: at the barrier with no enemy controller in the scene");
+    isThrow = true;
+}
+
+void EnemyCar::_Retry() {
+    if (rb) rb->SetIsKinematic(true);
+    transform().SetPosition(startPos);
+    transform().SetEulerAngles({0.0f, 0.0f, 0.0f});
+    gear = 0;
+    isStart = true;
+    if (rb) rb->SetIsKinematic(false);  // switching drops the old speed: the second run starts from rest
+    isThrow = false;
+    SetFrontTorque(0.0f);
+    UpdateWheels();
+    if (firePS && firePS->isPlaying()) firePS->Stop();
+    StopRoutine(shifting_);
+    shifting_ = StartRoutine(StartNextGear());
+}
+
+void EnemyCar::_Stop() {
+    isStart = false;
+    if (rb) rb->SetIsKinematic(true);
+    SetFrontTorque(0.0f);
+    UpdateWheels();
+}
+
+void EnemyCar::SetFrontTorque(float torque) {
+    if (front_Left_Wheel_Collider) front_Left_Wheel_Collider->motorTorque = torque;
+    if (front_Right_Wheel_Collider) front_Right_Wheel_Collider->motorTorque = torque;
+}
+
+void EnemyCar::UpdateWheels() {
+    SyncWheel(front_Left_Wheel_Collider, front_Left_Wheel);
+    SyncWheel(front_Right_Wheel_Collider, front_Right_Wheel);
+    SyncWheel(rear_Left_Wheel_Collider, rear_Left_Wheel);
+    SyncWheel(rear_Right_Wheel_Collider, rear_Right_Wheel);
+}
+
+} // namespace gf

@@ -1,0 +1,44 @@
+#include "flight/enemy_man.h"
+
+#include "flight/man_motion.h"
+#include "game/game_manager.h"
+#include "opponents/enemy_controller.h"
+#include "platform/core/log.h"
+#include "platform/physics/rigidbody.h"
+
+namespace gf {
+
+void EnemyMan::Throw(const glm::vec3& end, const glm::vec3& startPoint, float angle) {
+    RagdollMan::Throw(end, startPoint, angle);
+}
+
+void EnemyMan::WhoWin() {
+    if (GameManager* gm = GameManager::Instance)
+        gm->EnemyWin(numberEnemy);
+    else
+        Log::Warn("enemy man: a win with no game manager in the scene");
+}
+
+void EnemyMan::ManSkipping() {
+    if (!rb_Pelvis) return;
+    const WaterSkip skip = SkipOffWater(rb_Pelvis->velocity());
+    if (skip.skips) ChangeVelocity(skip.velocity);
+}
+
+void EnemyMan::Start() {
+    // The templates are stored inactive, so this runs with the first frame after the launch.
+    InvokeRepeating("CheckNullVelocity", kStuckFirstDelay, kStuckRate, [this] { CheckNullVelocity(); });
+}
+
+void EnemyMan::CheckNullVelocity() {
+    if (!rb_Pelvis || !CountStuckSample(counterVelocityInvoke, rb_Pelvis->velocity().z)) return;
+    CancelInvoke("CheckNullVelocity");
+    if (!secondTryBowling) return;  // at rest: the opponent is out of this match, nothing more
+    secondTryBowling = false;       // used up even when the match is over and nothing is retried
+    if (EnemyController* controller = EnemyController::Instance)
+        controller->Retry(numberEnemy);
+    else
+        Log::Warn("enemy man: a second throw with no enemy controller in the scene");
+}
+
+} // namespace gf
