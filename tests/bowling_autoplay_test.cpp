@@ -90,8 +90,9 @@ TEST(BowlingAutoplay, PlaysThroughTheBowlingLevelsAndTheBonusWheels) {
         EXPECT_TRUE(outcome == "win" || outcome == "lose");
         wins += outcome == "win";
         losses += outcome == "lose";
-        // A loss in bowling comes only after the second throw has also come to rest.
-        if (outcome == "lose") {
+        // A loss of the player's own comes only after the second throw has also come to rest; an
+        // opponent who fells the last pins wins at once.
+        if (outcome == "lose" && line.at("winner").is_null()) {
             EXPECT_GT(line.at("seconds").get<double>(), 15.0);
         }
     }
