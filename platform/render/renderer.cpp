@@ -768,6 +768,10 @@ void Renderer::Impl::BlobShadows(const RenderSettings& rs, QuadBatch& b) {
             if (!found || t.y > ground) ground = t.y;
             found = true;
         }
+        // The fallback ground only catches bodies above it: a body that has sunk below it (a level
+        // whose floor lies lower and is not marked as a receiver) gets no blob, rather than one
+        // floating over its head towards the horizon.
+        if (!found && ground > mn.y + 0.25f) return;
         const float height = std::max(0.0f, mn.y - ground);
         const glm::vec2 half = glm::vec2(mx.x - mn.x, mx.z - mn.z) * 0.5f * 1.15f;
         const float reach = std::max(half.x, half.y) * 4.0f + 1.0f;
