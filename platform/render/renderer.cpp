@@ -350,7 +350,7 @@ struct Renderer::Impl {
     GLuint meshProg = 0, skyProg = 0;
     std::array<GLuint, 4> quadProgs{};  // picture, text; then both with fog
     bool quadFog = false;
-    std::array<MeshData, 24> meshes{};  // 8 shapes, then their coarse versions, then their tiny ones
+    std::array<MeshData, 32> meshes{};  // 8 shapes in each MeshDetail, finest first
     std::array<glm::vec3, 8> boundsMin{}, boundsMax{};
     GLuint skyVao = 0, skyVbo = 0;
     GLuint meshVao = 0, meshVbo = 0, meshIbo = 0;
@@ -469,7 +469,7 @@ bool Renderer::Impl::Init() {
         glUniform1i(qus[i].font, 1);
     }
 
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < 32; ++i) {
         const auto shape = static_cast<MeshShape>(i % 8);
         meshes[static_cast<size_t>(i)] = BuildPrimitive(shape, static_cast<MeshDetail>(i / 8));
         if (i < 8) PrimitiveBounds(shape, boundsMin[static_cast<size_t>(i)], boundsMax[static_cast<size_t>(i)]);
@@ -599,12 +599,13 @@ void Renderer::Impl::Gather() {
                 const float depth = glm::dot(centre - camPos, camFwd);
                 if (!visible) {
                     // Still casts its blob if it has one (the shadow can be in view while the body is not).
-                    if (mr->castsBlobShadow) offscreenCasters.push_back({mr, model, depth, 1});
+                    if (mr->castsBlobShadow) offscreenCasters.push_back({mr, model, depth, 3});
                     continue;
                 }
-                // (radius overstates a round shape's size on screen about 1.7 times.)
+                // Each level keeps a round outline within about 0.8 px of the true one at its largest
+                // (radius overstates a round shape's size on screen about 1.7 times).
                 const float px = depth > 0.0f ? radius / depth * pixelsPerUnitAtOne : 1e9f;
-                const int detail = px < 14.0f ? 2 : px < 28.0f ? 1 : 0;
+                const int detail = px < 14.0f ? 3 : px < 28.0f ? 2 : px < 54.0f ? 1 : 0;
                 (mr->material.color.a < 0.999f ? transparent : opaque).push_back({mr, model, depth, detail});
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
                 if (!ps->inOverlay()) particles.push_back(ps);
