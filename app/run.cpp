@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "app/autoplay.h"
+
 #include "content/game_scene.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -49,13 +51,14 @@ int RunHeadless(const RunOptions& o) {
     const bool haveScript = !o.inputScript.empty() && script.Load(o.inputScript);
     if (!o.inputScript.empty() && !haveScript) return 2;
     BuildGameScene(engine);
+    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
     // The virtual clock advances by whole frames of the target frame rate.
     while (!engine.quitRequested) {
         const int fps = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
         const double frame = 1.0 / fps;
         if (screenshot && engine.time().timeDouble() >= o.at - frame * 0.5) return HeadlessScreenshot(engine, o);
         if (o.seconds > 0.0 && engine.time().timeDouble() >= o.seconds - frame * 0.5) break;
-        if (o.seconds <= 0.0 && !screenshot && (!haveScript || script.finished())) break;
+        if (o.seconds <= 0.0 && !screenshot && !o.autoplay && (!haveScript || script.finished())) break;
         if (haveScript) script.Feed(engine.time().realtimeDouble(), engine.pointer());
         engine.Frame(frame);
         // Time standing still (a tutorial panel) must not hang a timed run.
@@ -69,7 +72,7 @@ int RunHeadless(const RunOptions& o) {
         Log::Error("screenshot: the run ended before game time " + std::to_string(o.at) + " s");
         return 1;
     }
-    return 0;
+    return AutoplayExitCode(engine);
 }
 
 int RunWindow(const RunOptions& o) {
@@ -91,6 +94,7 @@ int RunWindow(const RunOptions& o) {
         engine.System<SocialSdk>().NotifyGameVisibility(shown);
     };
     BuildGameScene(engine);
+    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
     return host.Run(engine);
 }
 

@@ -1,6 +1,7 @@
 #include "content/game_scene.h"
 
 #include "content/camera_rig_content.h"
+#include "content/level_flow_content.h"
 #include "content/player_content.h"
 #include "driving/player_controller.h"
 #include "game/game_manager.h"
@@ -9,19 +10,17 @@
 namespace gf {
 
 void BuildGameScene(Engine& engine) {
-    engine.scene().CreateObject("World");
+    BuildWorld(engine.scene().CreateObject("World"));
     // The rig first: every car hands it its transform before its first frame.
     BuildCameraRig(engine);
     PlayerController& player = BuildPlayerController(engine);
     // The game manager shares its object with the zone manager and the screens; built as one
     // template so that all of them exist before any wakes, when the game manager looks up its
-    // ZoneManager and UI siblings. Until those components are added here next to it, it runs
-    // without them and logs which collaborators the scene lacks.
+    // ZoneManager and UI siblings.
     Template managers{"GameManager", [](GameObject& root) {
-                          // The ZoneManager and UI components join here, before the GameManager.
-                          root.AddComponent<GameManager>();
-                      },
-                      true};
+        AddLevelFlow(root);
+        root.AddComponent<GameManager>();
+    }, true};
     GameObject& managersObject = engine.scene().Instantiate(managers);
     // Handed over before the first frame runs the game manager's Start, which loads the saved car.
     managersObject.GetComponent<GameManager>()->playerController = &player;

@@ -1,27 +1,81 @@
 #pragma once
-// The screens: menus, end panels, labels, the name input, the tutorial panels.
+// The screens: main menu, end panels, labels, the name input, the tutorial panels.
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
+#include "platform/render/sprite.h"
 
+#include <functional>
 #include <string>
 
 namespace gf {
 
+class Chest;
+class EndExpChest;
+class EndMoney;
+class Image;
+class InputField;
+class MapProgress;
+class Text;
+
 class UI : public Component {
 public:
+    static constexpr int kMenuFrameRate = 30;
+    static constexpr int kMatchFrameRate = 60;
+
+    Ref<GameObject> mainMenu;
+    Ref<GameObject> winPanel;
+    Ref<GameObject> losePanel;
+    Ref<GameObject> continueButton;
     Ref<GameObject> trainingPanel1;
     Ref<GameObject> trainingPanel2;
     Ref<GameObject> continueFromBonusButton;
+    Ref<Chest> chest;
+    Ref<MapProgress> mapProgress;
+    Ref<EndMoney> endMoney;
+    Ref<EndExpChest> endExpChest;
+    Ref<Text> enemyNameWon;
+    Ref<Text> levelTMP;
+    Ref<Text> coinTMP;
+    Ref<Text> rewardSpinTMP;
+    Ref<Image> enemyImageCountry;
+    Ref<InputField> inputField;
 
-    virtual void UpdateLevel() = 0;                       // "LEVEL " and the saved level
-    virtual void UpdateBonus() = 0;                       // "BONUS"
-    virtual void UpdateCoin() = 0;                        // the balance
-    virtual void ShowLose(bool value) = 0;
-    virtual void ShowEnemyWon(int numberEnemy) = 0;       // names the winning opponent
-    virtual void LoadInputData(const std::string& name) = 0;  // the text of the name input
-    virtual Routine WinDelay() = 0;                       // the win sequence
+    // The nickname and flag on the name label of opponent n; the opponents' side fills it in when
+    // the scene is built. Without it the label reads "Opponent WON" with no flag.
+    std::function<void(int numberEnemy, std::string& name, Sprite& flag)> enemyLabel;
+
+    // Button handlers, bound in the scene.
+    void OnClickPlay();
+    void OnClickContinue();
+    void OnClickRetry();
+    // After a bonus level: the steps of Continue, and the button goes away.
+    void OnClickContinueFromBonus();
+    void InputFieldEnded();
+    // The buttons of the two tutorial panels: the panel goes and the game runs on.
+    void OnClickFirstTraining();
+    void OnClickSecondTraining();
+
+    void ShowMainMenu(bool value);
+    virtual void ShowLose(bool value);
+    void ShowWin(bool value);
+    void ShowContinueButton();
+    virtual void ShowEnemyWon(int numberEnemy);  // names the winning opponent
+    void HideEnemyWon();
+    virtual void UpdateLevel();                  // "LEVEL " and the saved level
+    virtual void UpdateBonus();                  // "BONUS"
+    virtual void UpdateCoin();                   // the balance
+    void UpdateRewardSpin(const std::string& text);
+    virtual void LoadInputData(const std::string& name);  // the text of the name input
+    void ShowChestPanel(bool fromShop);
+    void ShowChestPanel(float delay, bool fromShop);
+
+    virtual Routine WinDelay();  // the win sequence
+    Routine DelayChestPanel(float delay, bool fromShop);
 };
+
+// The name kept when an edit ends: an empty text or a single space becomes "Player".
+std::string ValidPlayerName(const std::string& text);
 
 } // namespace gf

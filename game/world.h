@@ -2,14 +2,23 @@
 // The scene singleton that owns the track's centre planes.
 #include "game/game_mode.h"
 #include "platform/core/component.h"
+#include "platform/core/ref.h"
 
 namespace gf {
+
+class GameObject;
 
 class World : public Component {
 public:
     static inline World* Instance = nullptr;
+
+    Ref<GameObject> centerPlanes;
+
     // Hides the centre planes for a normal swimming-pool level, shows them otherwise.
-    virtual void CheckSwimmingPool(GameMode mode, bool bonusLvl) = 0;
+    virtual void CheckSwimmingPool(GameMode mode, bool bonusLvl);
+
+    void Awake() override;
+    void OnDestroy() override;
 };
 
 } // namespace gf

@@ -41,6 +41,9 @@ void FollowName::SetPlayerName() {
     } else {
         _name->SetText(GameManager::Instance->GetSaveData().playerName.value_or(""));
     }
+    // The player has no country of his own: without a flag picture the label shows the name alone
+    // instead of a blank card.
+    if (flag) flag->SetEnabled(static_cast<bool>(flag->sprite));
     Show(true);
 }
 
@@ -48,7 +51,10 @@ void FollowName::NewNameAndFlag(const std::string& name, Sprite newFlag) {
     // An opponent's label may still be hidden and not set up when it gets its nickname.
     FindParts();
     if (_name) _name->SetText(name);
-    if (flag) flag->sprite = newFlag;
+    if (flag) {
+        flag->sprite = newFlag;
+        flag->SetEnabled(true);
+    }
     if (!_name || !flag)
         Log::Warn("name label \"" + gameObject().name + "\" lacks its " + (_name ? "flag" : "text") +
                   "; nickname \"" + name + "\" shown only in part");

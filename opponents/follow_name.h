@@ -29,7 +29,7 @@ public:
 
     void SetTarget(Transform& newTarget, bool newFollow, float offsetY);
     void Show(bool value);
-    // The player's own nickname from the save record; the flag stays as the scene set it.
+    // The player's own nickname from the save record; the flag stays as the scene set it, hidden if it has no picture.
     void SetPlayerName();
     void NewNameAndFlag(const std::string& name, Sprite newFlag);
 

@@ -1,0 +1,94 @@
+#pragma once
+// The built-in player: presses Play, shifts when the needle is in the green band (or, with the
+// given chance per shift, at a random moment), steers the flying man towards the target, dismisses
+// the tutorial panels and presses Continue, Retry and the continue-from-bonus button. It plays
+// through the pointer only, like a person, and prints one JSON line per match.
+//
+// It runs as an engine system: at the end of each frame it looks at the game and feeds the pointer
+// events that the next frame will see, so the headless loop and the window run it alike.
+#include "platform/core/engine.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace gf {
+
+class GameManager;
+class GameObject;
+class UI;
+
+struct AutoplaySettings {
+    int matches = 1;
+    double miss = 0.0;  // chance that a shift is a random tap
+    uint32_t seed = 0;
+    FILE* out = stdout;
+};
+
+class Autoplay : public EngineSystem {
+public:
+    explicit Autoplay(Engine& engine) : engine_(engine) {}
+    void Configure(const AutoplaySettings& settings);
+    int order() const override { return 1000; }
+    void EndOfFrame() override;
+
+    int matchesPlayed() const { return played_; }
+    // 0 once every match ended, 3 when one never did.
+    int exitCode() const { return stuck_ ? 3 : 0; }
+    bool finished() const { return played_ >= settings_.matches; }
+    // A match that has not ended within this much game time is reported and the run stops.
+    static constexpr double kMatchTimeout = 150.0;
+
+private:
+    enum class Phase { Menu, Match, Ended };
+
+    void StartMatch(GameManager& gm);
+    void DriveCar();
+    void SteerMan();
+    void WatchOutcome(GameManager& gm, UI& ui);
+    void EndedScreens(UI& ui);
+    void Report(const char* outcome);
+
+    bool Tap(GameObject* node);         // a press now and a release on the next frame
+    void TapAt(float x, float y);
+    void ReleaseIfHeld();
+    float DrawShiftPoint(float red, float green);
+
+    Engine& engine_;
+    AutoplaySettings settings_;
+    std::mt19937 random_{1};
+    Phase phase_ = Phase::Menu;
+    bool playPressed_ = false;
+    bool stuck_ = false;
+    int played_ = 0;
+
+    // The match being played.
+    int level_ = 0;
+    int sport_ = 0;
+    bool bonus_ = false;
+    double playTime_ = 0.0;
+    double outcomeTime_ = -1.0;
+    double driveSeconds_ = -1.0;
+    std::string outcome_;
+    std::vector<std::string> zones_;
+    int lastGear_ = 0;
+    int lastPerfect_ = 0;
+    float lastR_ = 1.0f, lastRed_ = 0.0f, lastGreen_ = 0.0f;
+    float shiftAt_ = -1.0f;  // the needle's remaining sweep at which this gear's tap goes
+    bool tappedThisGear_ = false;
+    double endedSince_ = 0.0;
+
+    // The pointer: a release owed to the last tap, and a drag in progress.
+    bool releaseNext_ = false;
+    bool dragging_ = false;
+    float pointerX_ = 0.0f, pointerY_ = 0.0f;
+};
+
+// Makes the bot for this engine and starts it.
+Autoplay& StartAutoplay(Engine& engine, const AutoplaySettings& settings);
+// The run's exit code as far as the bot is concerned (0 when no bot runs).
+int AutoplayExitCode(Engine& engine);
+
+} // namespace gf

@@ -1,0 +1,39 @@
+#include "content/level_flow_content.h"
+
+#include "content/level_templates.h"
+#include "content/screens_content.h"
+#include "game/ui.h"
+#include "game/world.h"
+#include "game/zone_manager.h"
+#include "platform/core/game_object.h"
+
+#include <memory>
+
+namespace gf {
+
+namespace {
+
+// The level files are read once per run and shared, read-only, by World's track and every template.
+std::shared_ptr<const LevelContent> Content() {
+    static const std::shared_ptr<const LevelContent> content =
+        std::make_shared<const LevelContent>(LoadLevelContent(LevelAssetDir()));
+    return content;
+}
+
+} // namespace
+
+void BuildWorld(GameObject& world) {
+    auto& w = world.AddComponent<World>();
+    w.centerPlanes = &BuildTrack(world, Content()->track);
+}
+
+void AddLevelFlow(GameObject& managers) {
+    auto& zone = managers.AddComponent<ZoneManager>();
+    LevelTemplates templates = MakeLevelTemplates(Content());
+    zone.levelPrefabs = std::move(templates.levelPrefabs);
+    zone.bonusPrefabs = std::move(templates.bonusPrefabs);
+    auto& ui = managers.AddComponent<UI>();
+    zone.loadingPanel = BuildScreens(ui, ScreensAssetPath());
+}
+
+} // namespace gf

@@ -1,0 +1,258 @@
+#include "content/level_templates.h"
+
+#include "flight/cam_end_trigger.h"
+#include "flight/car_stopper.h"
+#include "flight/change_layer.h"
+#include "flight/goal_trigger.h"
+#include "flight/goalkeeper.h"
+#include "flight/mark_trigger.h"
+#include "flight/water.h"
+#include "opponents/enemy_target.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/animator.h"
+#include "platform/render/mesh_renderer.h"
+
+#include <functional>
+#include <glm/glm.hpp>
+
+namespace gf {
+
+namespace {
+
+// Trigger boxes reach this far past a mark's pieces, so a man is inside the mark before he can
+// touch a piece.
+constexpr float kMarkMargin = 0.35f;
+
+MeshShape ShapeOf(const std::string& name) {
+    static const std::pair<const char*, MeshShape> shapes[] = {
+        {"Box", MeshShape::Box},         {"Sphere", MeshShape::Sphere}, {"Capsule", MeshShape::Capsule},
+        {"Cylinder", MeshShape::Cylinder}, {"Cone", MeshShape::Cone},   {"Plane", MeshShape::Plane},
+        {"Wedge", MeshShape::Wedge},     {"Torus", MeshShape::Torus}};
+    for (const auto& [n, s] : shapes)
+        if (name == n) return s;
+    Log::Warn("levels: unknown shape '" + name + "', drawn as a box");
+    return MeshShape::Box;
+}
+
+// A primitive on its own child: scaled to its size, so a unit collider matches the drawing.
+GameObject& AddPart(GameObject& parent, const PartDesc& part, const std::string& name = {}) {
+    GameObject& obj = parent.scene().CreateObject(name.empty() ? part.name : name, &parent.transform());
+    obj.transform().localPosition = part.center;
+    obj.transform().SetLocalEulerAngles(part.euler);
+    obj.transform().localScale = part.size;
+    obj.layer = part.layer;
+    const MeshShape shape = ShapeOf(part.shape);
+    auto& mesh = obj.AddComponent<MeshRenderer>(shape, part.color);
+    mesh.castsBlobShadow = part.collider && part.center.y > part.size.y * 0.5f + 0.05f;
+    if (part.collider) {
+        Collider* collider = nullptr;
+        if (shape == MeshShape::Sphere) collider = &obj.AddComponent<SphereCollider>(glm::vec3(0.0f), 0.5f);
+        else if (shape == MeshShape::Cylinder) collider = &obj.AddComponent<CylinderCollider>(glm::vec3(0.0f), 0.5f, 2.0f);
+        else collider = &obj.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(1.0f));
+        collider->material.bounciness = part.bounciness;
+    }
+    return obj;
+}
+
+void AddKit(GameObject& parent, const LevelContent& content, const std::string& kit) {
+    if (kit.empty()) return;
+    auto it = content.kits.find(kit);
+    if (it == content.kits.end()) {
+        Log::Warn("levels: no kit '" + kit + "'");
+        return;
+    }
+    for (const PartDesc& part : it->second.parts) AddPart(parent, part);
+}
+
+GameObject& AddTriggerBox(GameObject& parent, const std::string& name, const glm::vec3& center, const glm::vec3& size) {
+    GameObject& obj = parent.scene().CreateObject(name, &parent.transform());
+    obj.transform().localPosition = center;
+    auto& box = obj.AddComponent<BoxCollider>(glm::vec3(0.0f), size);
+    box.isTrigger = true;
+    return obj;
+}
+
+// A mark: a trigger around a board of kinematic pieces that fall apart once it is hit.
+void AddMark(GameObject& movingPart, GoalTrigger& goal, const MarkDesc& m, int index) {
+    GameObject& obj = AddTriggerBox(movingPart, "Mark" + std::to_string(index), m.position, m.size + glm::vec3(2.0f * kMarkMargin));
+    auto& mark = obj.AddComponent<MarkTrigger>();
+    mark.goalTrigger = &goal;
+    const glm::vec3 piece{m.size.x / static_cast<float>(m.grid.x), m.size.y / static_cast<float>(m.grid.y), m.size.z};
+    for (int iy = 0; iy < m.grid.y; ++iy)
+        for (int ix = 0; ix < m.grid.x; ++ix) {
+            PartDesc p;
+            p.center = {-m.size.x * 0.5f + piece.x * (static_cast<float>(ix) + 0.5f),
+                        -m.size.y * 0.5f + piece.y * (static_cast<float>(iy) + 0.5f), 0.0f};
+            // Chequered, so the pieces read as separate tiles.
+            const float shade = (ix + iy) % 2 == 0 ? 1.0f : 0.82f;
+            p.color = glm::vec4(glm::vec3(m.color) * shade, m.color.a);
+            p.size = piece * 0.96f;
+            p.collider = true;
+            GameObject& part = AddPart(obj, p, "Piece");
+            auto& body = part.AddComponent<Rigidbody>();
+            body.SetMass(2.0f);
+            body.SetIsKinematic(true);
+            mark.parts.emplace_back(&part);
+        }
+    goal.markTriggers.emplace_back(&mark);
+}
+
+void AddGoal(GameObject& root, const LevelContent& content, const GoalDesc& g, int index) {
+    GameObject& obj = root.scene().CreateObject("Goal" + std::to_string(index), &root.transform());
+    obj.transform().localPosition = g.position;
+    // The first child is the part that sweeps; a kinematic body carries its colliders along.
+    GameObject& moving = root.scene().CreateObject("Moving", &obj.transform());
+    moving.transform().localPosition = g.isMoving ? g.startPoint : glm::vec3(0.0f);
+    moving.AddComponent<Rigidbody>().SetIsKinematic(true);
+    auto& goal = obj.AddComponent<GoalTrigger>();
+    goal.allMarks = g.allMarks;
+    goal.isMoving = g.isMoving;
+    goal.arriveTime = g.arriveTime;
+    goal.startPoint = g.startPoint;
+    goal.endPoint = g.endPoint;
+    AddKit(moving, content, g.kit);
+    int n = 0;
+    for (const MarkDesc& m : g.marks) AddMark(moving, goal, m, n++);
+}
+
+void AddGoalkeeper(GameObject& root, const LevelContent& content, const GoalkeeperDesc& k, int index) {
+    GameObject& obj = root.scene().CreateObject("Goalkeeper" + std::to_string(index), &root.transform());
+    obj.transform().localPosition = k.position;
+    GameObject& body = root.scene().CreateObject("Keeper", &obj.transform());
+    body.transform().localPosition = k.startPoint;
+    body.AddComponent<Rigidbody>().SetIsKinematic(true);
+    AddKit(body, content, k.kit);
+    // The hands wave up and down; the "speed" parameter sets how fast.
+    auto& animator = obj.AddComponent<Animator>();
+    AnimClip wave;
+    wave.name = "wave";
+    wave.length = 0.8f;
+    wave.loop = true;
+    wave.speedParameter = "speed";
+    for (const char* hand : {"Keeper/HandL", "Keeper/HandR"}) {
+        AnimTrack track;
+        track.path = hand;
+        track.property = AnimProperty::LocalEuler;
+        const float side = std::string(hand) == "Keeper/HandL" ? 1.0f : -1.0f;
+        track.keys = {{0.0f, {0, 0, 20.0f * side, 0}}, {0.4f, {0, 0, 150.0f * side, 0}}, {0.8f, {0, 0, 20.0f * side, 0}}};
+        wave.tracks.push_back(track);
+    }
+    animator.clips.push_back(wave);
+    animator.idleClip = "wave";
+    auto& keeper = obj.AddComponent<Goalkeeper>();
+    keeper.arriveTime = k.arriveTime;
+    keeper.speedHands = k.speedHands;
+    keeper.startPoint = k.startPoint;
+    keeper.endPoint = k.endPoint;
+}
+
+void AddBarrier(GameObject& root, const LevelContent& content, float barrierZ) {
+    const BarrierDesc& b = content.barrier;
+    GameObject& barrier = root.scene().CreateObject("Barrier", &root.transform());
+    barrier.transform().localPosition = {0.0f, 0.0f, barrierZ};
+    for (int lane = 0; lane < 3; ++lane) {
+        GameObject& stop = AddTriggerBox(barrier, "Stop" + std::to_string(lane),
+                                         {b.lanes[static_cast<size_t>(lane)], b.stopSize.y * 0.5f, 0.0f}, b.stopSize);
+        stop.tag = "STOP";
+    }
+    AddKit(barrier, content, b.kit);
+    // The braking bed starts at the barrier line and runs on past it.
+    GameObject& bed = AddTriggerBox(barrier, "BrakingBed", {0.0f, 1.5f, b.stopperLength * 0.5f},
+                                    {b.stopperWidth, 3.0f, b.stopperLength});
+    auto& stopper = bed.AddComponent<CarStopper>();
+    stopper.size = {b.stopperWidth, 3.0f, b.stopperLength};
+    stopper.brake = b.brake;
+}
+
+void AddVolumes(GameObject& root, const std::vector<VolumeDesc>& volumes, const char* name,
+                const std::function<void(GameObject&, const VolumeDesc&)>& finish) {
+    int n = 0;
+    for (const VolumeDesc& v : volumes) {
+        GameObject& obj = root.scene().CreateObject(name + std::to_string(n++), &root.transform());
+        obj.transform().localPosition = v.center;
+        finish(obj, v);
+    }
+}
+
+} // namespace
+
+void BuildLevel(GameObject& root, const LevelContent& content, const LevelDesc& level) {
+    Scene& scene = root.scene();
+    AddBarrier(root, content, level.barrierZ);
+
+    GameObject& marker = scene.CreateObject("EnemyTarget", &root.transform());
+    marker.transform().localPosition = level.target.position;
+    auto& target = marker.AddComponent<EnemyTarget>();
+    target.maxRandom = level.target.maxRandom;
+    target.angle = level.target.angle;
+
+    int n = 0;
+    for (const GoalDesc& g : level.goals) AddGoal(root, content, g, n++);
+    n = 0;
+    for (const GoalkeeperDesc& k : level.goalkeepers) AddGoalkeeper(root, content, k, n++);
+
+    AddVolumes(root, level.walls, "GolfWall", [](GameObject& obj, const VolumeDesc& v) {
+        PartDesc p;
+        p.size = v.size;
+        p.color = v.color;
+        p.collider = true;
+        p.layer = kGolfWallLayer;
+        AddPart(obj, p, "Wall");
+    });
+    AddVolumes(root, level.water, "Water", [](GameObject& obj, const VolumeDesc& v) {
+        obj.AddComponent<BoxCollider>(glm::vec3(0.0f), v.size).isTrigger = true;
+        obj.AddComponent<Water>();
+        PartDesc surface;
+        surface.shape = "Box";
+        surface.center = {0.0f, v.size.y * 0.5f - 0.05f, 0.0f};
+        surface.size = {v.size.x, 0.1f, v.size.z};
+        surface.color = v.color;
+        AddPart(obj, surface, "Surface");
+    });
+    AddVolumes(root, level.camEnd, "CamEnd", [](GameObject& obj, const VolumeDesc& v) {
+        auto& box = obj.AddComponent<BoxCollider>(glm::vec3(0.0f), v.size);
+        box.isTrigger = true;
+        obj.AddComponent<CamEndTrigger>().boxCollider = &box;
+    });
+
+    n = 0;
+    for (const PropDesc& p : level.props) {
+        GameObject& obj = scene.CreateObject("Prop" + std::to_string(n++), &root.transform());
+        obj.transform().localPosition = p.position;
+        obj.AddComponent<BoxCollider>(glm::vec3(0.0f, p.size.y * 0.5f, 0.0f), p.size);
+        obj.AddComponent<Rigidbody>().SetMass(p.mass);
+        obj.AddComponent<ChangeLayer>();
+        AddKit(obj, content, p.kit);
+    }
+    for (const PartDesc& d : level.decor) AddPart(root, d, "Decor");
+}
+
+LevelTemplates MakeLevelTemplates(std::shared_ptr<const LevelContent> content) {
+    LevelTemplates out;
+    for (int mode = 0; mode < kGameModeCount; ++mode)
+        for (const LevelDesc& level : content->sports[static_cast<size_t>(mode)]) {
+            for (const std::string& problem : CheckLevel(*content, level)) Log::Warn("levels: " + problem);
+            const LevelDesc* desc = &level;
+            out.levelPrefabs[static_cast<size_t>(mode)].level.push_back(
+                Template{level.name, [content, desc](GameObject& root) { BuildLevel(root, *content, *desc); }, true});
+        }
+    for (const LevelDesc& level : content->bonus) {
+        const LevelDesc* desc = &level;
+        out.bonusPrefabs.push_back(
+            Template{level.name, [content, desc](GameObject& root) { BuildLevel(root, *content, *desc); }, true});
+    }
+    return out;
+}
+
+GameObject& BuildTrack(GameObject& world, const TrackDesc& track) {
+    for (const PartDesc& part : track.ground) AddPart(world, part, "Ground").GetComponent<MeshRenderer>()->receivesBlobShadow = true;
+    GameObject& planes = world.scene().CreateObject("CenterPlanes", &world.transform());
+    for (const PartDesc& part : track.centerPlanes) AddPart(planes, part, "Field").GetComponent<MeshRenderer>()->receivesBlobShadow = true;
+    return planes;
+}
+
+} // namespace gf

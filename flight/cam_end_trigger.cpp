@@ -1,0 +1,16 @@
+#include "flight/cam_end_trigger.h"
+
+#include "driving/simple_camera_controller.h"
+#include "flight/iman.h"
+#include "platform/physics/collider.h"
+
+namespace gf {
+
+// The end view sits on the trigger's place, not on the man; opponents' men leave the camera alone.
+void CamEndTrigger::OnTriggerEnter(Collider& other) {
+    IMan* man = FindMan(other);
+    if (!man || man->WhoHit() != kPlayerHitter) return;
+    if (auto* rig = SimpleCameraController::Instance.get()) rig->CameraOnEnd(&transform());
+}
+
+} // namespace gf

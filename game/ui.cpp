@@ -1,0 +1,153 @@
+#include "game/ui.h"
+
+#include "game/game_manager.h"
+#include "game/map_progress.h"
+#include "platform/core/engine.h"
+#include "rewards/chest.h"
+#include "rewards/end_exp_chest.h"
+#include "rewards/end_money.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/text.h"
+
+namespace gf {
+
+namespace {
+
+void SetShown(const Ref<GameObject>& obj, bool shown) {
+    if (obj && obj->activeSelf() != shown) obj->SetActive(shown);
+}
+
+bool Shown(const Ref<GameObject>& obj) { return obj && obj->activeSelf(); }
+
+} // namespace
+
+std::string ValidPlayerName(const std::string& text) {
+    if (text.empty() || text == " ") return "Player";
+    return text;
+}
+
+void UI::OnClickPlay() {
+    SetShown(mainMenu, false);
+    GameManager::Instance->StartGame();
+    engine().time().targetFrameRate = kMatchFrameRate;
+}
+
+void UI::OnClickContinue() {
+    ShowWin(false);
+    GameManager::Instance->NextLevel();
+    ShowMainMenu(true);
+}
+
+void UI::OnClickRetry() {
+    ShowLose(false);
+    ShowMainMenu(true);
+    HideEnemyWon();
+    GameManager::Instance->Retry();
+    engine().time().targetFrameRate = kMenuFrameRate;
+}
+
+void UI::OnClickContinueFromBonus() {
+    SetShown(continueFromBonusButton, false);
+    OnClickContinue();
+    engine().time().targetFrameRate = kMenuFrameRate;
+}
+
+void UI::OnClickFirstTraining() { GameManager::Instance->ShowFirstTraining(false); }
+
+void UI::OnClickSecondTraining() { GameManager::Instance->ShowSecondTraining(false); }
+
+void UI::InputFieldEnded() {
+    if (!inputField) return;
+    const std::string name = ValidPlayerName(inputField->text());
+    if (name != inputField->text()) inputField->SetText(name);
+    GameManager::Instance->SaveData(name);
+}
+
+void UI::ShowMainMenu(bool value) {
+    SetShown(mainMenu, value);
+    if (mapProgress) mapProgress->Hide();
+    if (endExpChest) endExpChest->Hide();
+}
+
+void UI::ShowLose(bool value) {
+    if (!value) {
+        if (endMoney) endMoney->Hide();
+        if (endExpChest) endExpChest->Hide();
+    } else if (!Shown(losePanel)) {
+        if (endMoney) endMoney->Calculate(false);
+        if (endExpChest) endExpChest->Calculate(false);
+    }
+    SetShown(losePanel, value);
+}
+
+void UI::ShowWin(bool value) {
+    if (value) {
+        StartRoutine(WinDelay());
+        return;
+    }
+    SetShown(continueButton, false);
+    SetShown(winPanel, false);
+    if (endMoney) endMoney->Hide();
+}
+
+void UI::ShowContinueButton() { SetShown(continueButton, true); }
+
+Routine UI::WinDelay() {
+    co_await WaitSeconds(1.0f);
+    SetShown(winPanel, true);
+    co_await WaitSeconds(2.0f);
+    if (endMoney) endMoney->Calculate(true);
+    co_await WaitSeconds(0.5f);
+    if (endExpChest) endExpChest->Calculate(true);
+    co_await WaitSeconds(2.5f);
+    ShowContinueButton();
+    engine().time().targetFrameRate = kMenuFrameRate;
+}
+
+void UI::ShowEnemyWon(int numberEnemy) {
+    if (!enemyNameWon) return;
+    enemyNameWon->gameObject().SetActive(true);
+    std::string name = "Opponent";
+    Sprite flag;
+    if (enemyLabel) enemyLabel(numberEnemy, name, flag);
+    enemyNameWon->SetText(name + " WON");
+    if (enemyImageCountry) enemyImageCountry->sprite = flag;
+}
+
+void UI::HideEnemyWon() {
+    if (enemyNameWon && enemyNameWon->gameObject().activeSelf()) enemyNameWon->gameObject().SetActive(false);
+}
+
+void UI::UpdateLevel() {
+    if (levelTMP) levelTMP->SetText("LEVEL " + std::to_string(GameManager::Instance->GetSaveData().level));
+}
+
+void UI::UpdateBonus() {
+    if (levelTMP) levelTMP->SetText("BONUS");
+}
+
+void UI::UpdateCoin() {
+    if (coinTMP) coinTMP->SetText(std::to_string(GameManager::Coin));
+}
+
+void UI::UpdateRewardSpin(const std::string& text) {
+    if (rewardSpinTMP) rewardSpinTMP->SetText(text);
+}
+
+void UI::LoadInputData(const std::string& name) {
+    if (inputField) inputField->SetText(name);
+}
+
+void UI::ShowChestPanel(bool fromShop) {
+    if (chest) chest->Show(fromShop);
+}
+
+void UI::ShowChestPanel(float delay, bool fromShop) { StartRoutine(DelayChestPanel(delay, fromShop)); }
+
+Routine UI::DelayChestPanel(float delay, bool fromShop) {
+    co_await WaitSeconds(delay);
+    ShowChestPanel(fromShop);
+}
+
+} // namespace gf
