@@ -45,8 +45,9 @@ const char* kVersionEs = "#version 300 es\n";
 // Light is worked out per vertex (faces of the primitives are flat or gently curved, and the look is
 // soft); fog per pixel, since a ground plane has only four vertices.
 // Meshes reach the GPU already placed in the world: the renderer transforms them on the CPU into one
-// vertex stream a frame, so the whole scene is one or two draws. (Mesa's software renderer runs its
-// vertex pipeline once per instance, which made instancing cost far more than the copying.)
+// vertex stream a frame, drawn in one call for the opaque ones and one for the see-through ones. On
+// Mesa's software renderer this costs about what instancing did, with a lighter vertex shader and no
+// attribute changes between runs.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;        // world space
 layout(location = 1) in vec3 aNormal;     // world space, not normalised
