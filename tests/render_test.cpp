@@ -149,6 +149,47 @@ TEST_F(RenderTest, BlobShadowDarkensTheGroundUnderABodyAndFadesWithHeight) {
     EXPECT_NEAR(underHigh.g, open.g, 6) << "a body far above the ground still casts a blob";
 }
 
+// Blobs under bodies on a floor lower than RenderSettings::groundHeight (a level whose ground is at
+// y = -1.1): they belong on the floor under the body, never in the air at the fallback height.
+class LowFloorBlobTest : public RenderTest {
+protected:
+    void Scene(bool floorReceives) {
+        LookAtOrigin();
+        engine_.System<RenderSettings>().fog = false;
+        ASSERT_EQ(engine_.System<RenderSettings>().groundHeight, 0.0f);
+        Mesh("Floor", MeshShape::Plane, Rgb(0xB0B0B0), {0, -1.1f, 0}, {100, 1, 100})
+            .GetComponent<MeshRenderer>()->receivesBlobShadow = floorReceives;
+        // A body just over the floor, its top well below the fallback height.
+        Mesh("Body", MeshShape::Sphere, Rgb(0xE04040), {0, -0.55f, 0}).GetComponent<MeshRenderer>()->castsBlobShadow = true;
+        Draw(floorReceives ? "blob_low_floor" : "blob_low_floor_unmarked");
+    }
+    Rgb8 Seen(glm::vec3 w) {
+        const CameraState& c = engine_.System<MainCamera>().state;
+        const glm::mat4 vp = glm::perspectiveLH_NO(glm::radians(c.fieldOfView), float(kW) / kH, c.nearClip, c.farClip) *
+                             glm::lookAtLH(c.position, c.position + c.rotation * glm::vec3(0, 0, 1), c.rotation * glm::vec3(0, 1, 0));
+        const glm::vec4 p = vp * glm::vec4(w, 1.0f);
+        const glm::vec2 ndc = glm::vec2(p) / p.w;
+        return At(static_cast<int>((ndc.x * 0.5f + 0.5f) * kW), static_cast<int>((0.5f - ndc.y * 0.5f) * kH));
+    }
+    // Where a blob at the fallback height would show, and a point beside it with the same background.
+    void ExpectNothingAtFallbackHeight() {
+        const Rgb8 air = Seen({0, 0.03f, 0}), beside = Seen({1.8f, 0.03f, 0});
+        EXPECT_NEAR(air.g, beside.g, 8) << "a blob floats at the fallback height over the body";
+    }
+};
+
+TEST_F(LowFloorBlobTest, BlobLandsOnTheReceivingFloorUnderTheBody) {
+    Scene(true);
+    const Rgb8 under = Seen({0, -1.1f, 0}), open = Seen({-2.5f, -1.1f, 0});
+    EXPECT_LT(under.g, open.g - 20) << "no blob on the floor under the body";
+    ExpectNothingAtFallbackHeight();
+}
+
+TEST_F(LowFloorBlobTest, BodyBelowTheFallbackHeightWithNoReceiverGetsNoFloatingBlob) {
+    Scene(false);
+    ExpectNothingAtFallbackHeight();
+}
+
 TEST_F(RenderTest, DisabledMeshRendererAndInactiveObjectsAreNotDrawn) {
     LookAtOrigin();
     GameObject& cube = Mesh("Cube", MeshShape::Box, Colors::Red, {0, 0, 0});

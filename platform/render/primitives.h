@@ -14,8 +14,9 @@ struct MeshData {
     std::vector<uint16_t> indices;
 };
 
-// coarse: fewer segments on round shapes, for things far away.
-MeshData BuildPrimitive(MeshShape shape, bool coarse = false);
+// Levels of detail of the round shapes, by how big they are on screen.
+enum class MeshDetail { Fine, Medium, Coarse, Tiny };
+MeshData BuildPrimitive(MeshShape shape, MeshDetail detail = MeshDetail::Fine);
 // Local bounds of a primitive: min and max corners.
 void PrimitiveBounds(MeshShape shape, glm::vec3& min, glm::vec3& max);
 

@@ -44,26 +44,20 @@ const char* kVersionEs = "#version 300 es\n";
 
 // Light is worked out per vertex (faces of the primitives are flat or gently curved, and the look is
 // soft); fog per pixel, since a ground plane has only four vertices.
+// Meshes reach the GPU already placed in the world: the renderer transforms them on the CPU into one
+// vertex stream a frame, drawn in one call for the opaque ones and one for the see-through ones. On
+// Mesa's software renderer this costs about what instancing did, with a lighter vertex shader and no
+// attribute changes between runs.
 const char* kMeshVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-// Per instance: the model matrix, its normal matrix, colour, emission and gloss, unlit flag.
-layout(location = 2) in vec4 iModel0;
-layout(location = 3) in vec4 iModel1;
-layout(location = 4) in vec4 iModel2;
-layout(location = 5) in vec4 iModel3;
-layout(location = 6) in vec3 iNormal0;
-layout(location = 7) in vec3 iNormal1;
-layout(location = 8) in vec3 iNormal2;
-layout(location = 9) in vec4 iColor;
-layout(location = 10) in vec4 iEmissionGloss;
-layout(location = 11) in float iUnlit;
+layout(location = 0) in vec3 aPos;        // world space
+layout(location = 1) in vec3 aNormal;     // world space, not normalised
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aEmissionGloss;  // gloss < 0: unlit
 uniform mat4 uViewProj;
 uniform vec3 uSunDir;      // towards the sun
 uniform vec3 uSunColor;    // colour times intensity
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
-uniform vec3 uCamPos;
 out vec3 vWorld;
 out vec4 vColor;
 out vec3 vNormal;
@@ -71,28 +65,27 @@ flat out float vUnlit;
 flat out float vGloss;
 void main() {
     vNormal = vec3(0.0, 1.0, 0.0);
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 w = model * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vec3 base = iColor.rgb;
-    float uGloss = iEmissionGloss.w;
-    vUnlit = iUnlit;
-    if (iUnlit > 0.5) {
-        vColor = iColor;
+    vWorld = aPos;
+    float unlit = aEmissionGloss.w < 0.0 ? 1.0 : 0.0;
+    vUnlit = unlit;
+    if (unlit > 0.5) {
+        vColor = aColor;
     } else {
-        vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+        vec3 n = normalize(aNormal);
         float ndl = dot(n, uSunDir);
         // A wrapped diffuse keeps shaded sides readable rather than black.
         float diff = clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
         vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-        vColor = vec4(base * (amb * 0.7 + uSunColor * diff * 0.7) + iEmissionGloss.xyz, iColor.a);
+        vColor = vec4(aColor.rgb * (amb * 0.7 + uSunColor * diff * 0.7) + aEmissionGloss.xyz, aColor.a);
         vNormal = n;
     }
-    vGloss = iUnlit > 0.5 ? 0.0 : uGloss;
-    gl_Position = uViewProj * w;
+    vGloss = unlit > 0.5 ? 0.0 : aEmissionGloss.w;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
+// Written without branches: a software rasteriser pays for both sides of one anyway. Unlit meshes
+// have no gloss and skip fog by their weight.
 const char* kMeshFs = R"(
 precision highp float;
 in vec3 vWorld;
@@ -104,25 +97,21 @@ uniform vec3 uCamPos;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec4 uFogColor;
-uniform vec2 uFog;         // start, end (end <= start: no fog)
+uniform vec2 uFog;         // distance scale and offset; both 0 without fog
 out vec4 fragColor;
 void main() {
-    vec3 c = vColor.rgb;
-    if (vGloss > 0.0) {
-        // The sun's highlight per pixel (per vertex it would crease big flat faces):
-        // x^8 for matte, x^32 for shiny, by squaring.
-        vec3 n = normalize(vNormal);
-        vec3 h = normalize(normalize(uCamPos - vWorld) + uSunDir);
-        float x = max(dot(n, h), 0.0);
-        float x8 = x * x; x8 *= x8; x8 *= x8;
-        float x32 = x8 * x8; x32 *= x32;
-        c += uSunColor * (mix(x8, x32, vGloss) * vGloss * 0.5 * step(0.0, dot(n, uSunDir)));
-    }
-    if (vUnlit < 0.5 && uFog.y > uFog.x) {
-        float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-        c = mix(c, uFogColor.rgb, f);
-    }
-    fragColor = vec4(c, vColor.a);
+    vec3 toCam = uCamPos - vWorld;
+    float dist = length(toCam);
+    // The sun's highlight per pixel (per vertex it would crease big flat faces):
+    // x^8 for matte, x^32 for shiny, by squaring.
+    vec3 n = normalize(vNormal);
+    vec3 h = normalize(toCam / max(dist, 1e-6) + uSunDir);
+    float x = max(dot(n, h), 0.0);
+    float x8 = x * x; x8 *= x8; x8 *= x8;
+    float x32 = x8 * x8; x32 *= x32;
+    vec3 c = vColor.rgb + uSunColor * (mix(x8, x32, vGloss) * vGloss * 0.5 * step(0.0, dot(n, uSunDir)));
+    float f = clamp(dist * uFog.x + uFog.y, 0.0, 1.0) * (1.0 - vUnlit);
+    fragColor = vec4(mix(c, uFogColor.rgb, f), vColor.a);
 }
 )";
 
@@ -178,6 +167,8 @@ void main() {
 }
 )";
 
+// Compiled four ways (picture or text, with or without fog), so that no pixel pays for the paths it
+// does not take: a software rasteriser runs both sides of a branch.
 const char* kQuadFs = R"(
 precision highp float;
 in vec2 vUv;
@@ -188,22 +179,21 @@ uniform sampler2D uSprites;
 uniform sampler2D uFont;
 uniform vec3 uCamPos;
 uniform vec4 uFogColor;
-uniform vec2 uFog;
+uniform vec2 uFog;         // distance scale and offset
 out vec4 fragColor;
 void main() {
-    vec4 c;
-    if (vExtra.x < 0.5) {
-        c = texture(uSprites, vUv) * vColor;
-    } else {
-        float d = texture(uFont, vUv).r;
-        float w = max(fwidth(d) * 0.75, 0.02);
-        float a = smoothstep(vExtra.y - w, vExtra.y + w, d);
-        c = vec4(vColor.rgb, vColor.a * a);
-    }
-    if (uFog.y > uFog.x) {
-        float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-        c.rgb = mix(c.rgb, uFogColor.rgb, f);
-    }
+#if TEXT
+    float d = texture(uFont, vUv).r;
+    float w = max(fwidth(d) * 0.75, 0.02);
+    float a = smoothstep(vExtra.y - w, vExtra.y + w, d);
+    vec4 c = vec4(vColor.rgb, vColor.a * a);
+#else
+    vec4 c = texture(uSprites, vUv) * vColor;
+#endif
+#if FOG
+    float f = clamp(length(vWorld - uCamPos) * uFog.x + uFog.y, 0.0, 1.0);
+    c.rgb = mix(c.rgb, uFogColor.rgb, f);
+#endif
     if (c.a <= 0.003) discard;
     fragColor = c;
 }
@@ -216,10 +206,10 @@ const char* VersionLine() {
     return v && std::string(v) == "es" ? kVersionEs : kVersionDesktop;
 }
 
-GLuint Compile(GLenum type, const char* body, std::string& err) {
+GLuint Compile(GLenum type, const char* body, std::string& err, const char* defines = "") {
     const GLuint s = glCreateShader(type);
-    const char* parts[2] = {VersionLine(), body};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {VersionLine(), defines, body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -233,10 +223,10 @@ GLuint Compile(GLenum type, const char* body, std::string& err) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, const char* name) {
+GLuint Link(const char* vs, const char* fs, const char* name, const char* fsDefines = "") {
     std::string err;
     const GLuint v = Compile(GL_VERTEX_SHADER, vs, err);
-    const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, err) : 0;
+    const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, err, fsDefines) : 0;
     if (!v || !f) {
         Log::Error(std::string("renderer: shader ") + name + " does not compile: " + err);
         if (v) glDeleteShader(v);
@@ -267,35 +257,37 @@ struct QuadVertex {
     glm::vec2 extra;
 };
 
-struct Instance {
-    glm::mat4 model;
-    glm::vec3 normal[3];
+// One vertex of the frame's mesh stream, in world space.
+struct MeshVertex {
+    glm::vec3 pos;
+    glm::vec3 normal;
     glm::vec4 color;
-    glm::vec4 emissionGloss;
-    float unlit;
-};
-
-struct MeshGpu {
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei count = 0;
+    glm::vec4 emissionGloss;  // gloss < 0: unlit
 };
 
 struct MeshDraw {
     const MeshRenderer* mr;
     glm::mat4 model;
     float depth;
-    bool coarse;
+    int detail;  // a MeshDetail
 };
 
 // A batch of quads with one blend mode.
+// Quads are kept in the order given; runs of pictures and of text are drawn with their own shader.
 struct QuadBatch {
     std::vector<QuadVertex> verts;
+    std::vector<size_t> textRuns;  // start vertices where the kind flips, picture first
+    void Kind(bool text) {
+        if ((textRuns.size() % 2 == 1) != text) textRuns.push_back(verts.size());
+    }
     void Quad(const glm::vec3 p[4], const glm::vec2 uv[4], const Color& c, glm::vec2 extra = {0, 0}) {
+        Kind(extra.x > 0.5f);
         const int order[6] = {0, 1, 2, 0, 2, 3};
         for (int i : order) verts.push_back({p[i], uv[i], c, extra});
     }
     void Tri(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec2& ua, const glm::vec2& ub,
              const glm::vec2& uc, const Color& col) {
+        Kind(false);
         verts.push_back({a, ua, col, {0, 0}});
         verts.push_back({b, ub, col, {0, 0}});
         verts.push_back({c, uc, col, {0, 0}});
@@ -356,13 +348,16 @@ glm::vec2 RayExit(glm::vec2 c, float deg) {
 struct Renderer::Impl {
     Engine& engine;
     bool ready = false;
-    GLuint meshProg = 0, skyProg = 0, quadProg = 0;
-    std::array<MeshGpu, 16> meshes{};  // 8 shapes, then their coarse versions
+    GLuint meshProg = 0, skyProg = 0;
+    std::array<GLuint, 4> quadProgs{};  // picture, text; then both with fog
+    bool quadFog = false;
+    std::array<MeshData, 32> meshes{};  // 8 shapes in each MeshDetail, finest first
     std::array<glm::vec3, 8> boundsMin{}, boundsMax{};
     GLuint skyVao = 0, skyVbo = 0;
-    GLuint instanceVbo = 0;
-    size_t instanceCapacity = 0;
-    std::vector<Instance> instances;
+    GLuint meshVao = 0, meshVbo = 0, meshIbo = 0;
+    size_t meshVboCapacity = 0, meshIboCapacity = 0;
+    std::vector<MeshVertex> meshVerts;
+    std::vector<uint32_t> meshIndices;
     GLuint quadVao = 0, quadVbo = 0;
     size_t quadCapacity = 0;
     GLuint spriteTex = 0, fontTex = 0;
@@ -376,9 +371,10 @@ struct Renderer::Impl {
     struct {
         GLint invViewProj, camPos, top, horizon;
     } su{};
-    struct {
+    struct QuadUniforms {
         GLint viewProj, sprites, font, camPos, fogColor, fog;
-    } qu{};
+    };
+    std::array<QuadUniforms, 4> qus{};
 
     // Gathered each frame.
     std::vector<MeshDraw> opaque, transparent, offscreenCasters;
@@ -403,12 +399,9 @@ struct Renderer::Impl {
     explicit Impl(Engine& e) : engine(e) {}
     ~Impl() {
         if (!ready) return;
-        for (auto& m : meshes) {
-            glDeleteVertexArrays(1, &m.vao);
-            glDeleteBuffers(1, &m.vbo);
-            glDeleteBuffers(1, &m.ibo);
-        }
-        glDeleteBuffers(1, &instanceVbo);
+        glDeleteVertexArrays(1, &meshVao);
+        glDeleteBuffers(1, &meshVbo);
+        glDeleteBuffers(1, &meshIbo);
         glDeleteVertexArrays(1, &skyVao);
         glDeleteBuffers(1, &skyVbo);
         glDeleteVertexArrays(1, &quadVao);
@@ -417,7 +410,7 @@ struct Renderer::Impl {
         glDeleteTextures(1, &fontTex);
         glDeleteProgram(meshProg);
         glDeleteProgram(skyProg);
-        glDeleteProgram(quadProg);
+        for (GLuint p : quadProgs) glDeleteProgram(p);
     }
 
     bool Init();
@@ -450,60 +443,55 @@ struct Renderer::Impl {
 bool Renderer::Impl::Init() {
     meshProg = Link(kMeshVs, kMeshFs, "mesh");
     skyProg = Link(kSkyVs, kSkyFs, "sky");
-    quadProg = Link(kQuadVs, kQuadFs, "quad");
-    if (!meshProg || !skyProg || !quadProg) return false;
+    const char* quadDefines[4] = {"#define TEXT 0\n#define FOG 0\n", "#define TEXT 1\n#define FOG 0\n",
+                                  "#define TEXT 0\n#define FOG 1\n", "#define TEXT 1\n#define FOG 1\n"};
+    for (size_t i = 0; i < 4; ++i) quadProgs[i] = Link(kQuadVs, kQuadFs, "quad", quadDefines[i]);
+    if (!meshProg || !skyProg || std::find(quadProgs.begin(), quadProgs.end(), 0u) != quadProgs.end()) return false;
 
     mu.viewProj = glGetUniformLocation(meshProg, "uViewProj");
     mu.sunDir = glGetUniformLocation(meshProg, "uSunDir");
     mu.sunColor = glGetUniformLocation(meshProg, "uSunColor");
     mu.ambSky = glGetUniformLocation(meshProg, "uAmbSky");
     mu.ambGround = glGetUniformLocation(meshProg, "uAmbGround");
-    mu.camPos = glGetUniformLocation(meshProg, "uCamPos");
+    mu.camPos = glGetUniformLocation(meshProg, "uCamPos");  // used by the fragment shader
     mu.fogColor = glGetUniformLocation(meshProg, "uFogColor");
     mu.fog = glGetUniformLocation(meshProg, "uFog");
     su.invViewProj = glGetUniformLocation(skyProg, "uInvViewProj");
     su.camPos = glGetUniformLocation(skyProg, "uCamPos");
     su.top = glGetUniformLocation(skyProg, "uTop");
     su.horizon = glGetUniformLocation(skyProg, "uHorizon");
-    qu.viewProj = glGetUniformLocation(quadProg, "uViewProj");
-    qu.sprites = glGetUniformLocation(quadProg, "uSprites");
-    qu.font = glGetUniformLocation(quadProg, "uFont");
-    qu.camPos = glGetUniformLocation(quadProg, "uCamPos");
-    qu.fogColor = glGetUniformLocation(quadProg, "uFogColor");
-    qu.fog = glGetUniformLocation(quadProg, "uFog");
+    for (size_t i = 0; i < 4; ++i) {
+        const GLuint p = quadProgs[i];
+        qus[i] = {glGetUniformLocation(p, "uViewProj"), glGetUniformLocation(p, "uSprites"),
+                  glGetUniformLocation(p, "uFont"),     glGetUniformLocation(p, "uCamPos"),
+                  glGetUniformLocation(p, "uFogColor"), glGetUniformLocation(p, "uFog")};
+        glUseProgram(p);
+        glUniform1i(qus[i].sprites, 0);
+        glUniform1i(qus[i].font, 1);
+    }
 
-    glGenBuffers(1, &instanceVbo);
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 32; ++i) {
         const auto shape = static_cast<MeshShape>(i % 8);
-        const MeshData d = BuildPrimitive(shape, i >= 8);
-        if (i < 8) PrimitiveBounds(shape, boundsMin[i], boundsMax[i]);
-        std::vector<float> interleaved;
-        interleaved.reserve(d.positions.size() * 6);
-        for (size_t v = 0; v < d.positions.size(); ++v) {
-            interleaved.insert(interleaved.end(), {d.positions[v].x, d.positions[v].y, d.positions[v].z, d.normals[v].x,
-                                                   d.normals[v].y, d.normals[v].z});
-        }
-        MeshGpu& m = meshes[i];
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
-                     GL_STATIC_DRAW);
-        glGenBuffers(1, &m.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint16_t)),
-                     d.indices.data(), GL_STATIC_DRAW);
+        meshes[static_cast<size_t>(i)] = BuildPrimitive(shape, static_cast<MeshDetail>(i / 8));
+        if (i < 8) PrimitiveBounds(shape, boundsMin[static_cast<size_t>(i)], boundsMax[static_cast<size_t>(i)]);
+    }
+    glGenVertexArrays(1, &meshVao);
+    glBindVertexArray(meshVao);
+    glGenBuffers(1, &meshVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, meshVbo);
+    glGenBuffers(1, &meshIbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo);
+    {
+        const GLsizei st = sizeof(MeshVertex);
+        auto at = [](size_t field) { return reinterpret_cast<const void*>(field); };
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, st, at(offsetof(MeshVertex, pos)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                              reinterpret_cast<const void*>(3 * sizeof(float)));
-        for (GLuint a = 2; a <= 11; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-        m.count = static_cast<GLsizei>(d.indices.size());
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, st, at(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, st, at(offsetof(MeshVertex, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, st, at(offsetof(MeshVertex, emissionGloss)));
     }
 
     std::vector<float> grid;
@@ -612,11 +600,14 @@ void Renderer::Impl::Gather() {
                 const float depth = glm::dot(centre - camPos, camFwd);
                 if (!visible) {
                     // Still casts its blob if it has one (the shadow can be in view while the body is not).
-                    if (mr->castsBlobShadow) offscreenCasters.push_back({mr, model, depth, true});
+                    if (mr->castsBlobShadow) offscreenCasters.push_back({mr, model, depth, 3});
                     continue;
                 }
-                const bool coarse = depth > 0.0f && radius / depth * pixelsPerUnitAtOne < 28.0f;
-                (mr->material.color.a < 0.999f ? transparent : opaque).push_back({mr, model, depth, coarse});
+                // Each level keeps a round outline within about 0.8 px of the true one at its largest
+                // (radius overstates a round shape's size on screen about 1.7 times).
+                const float px = depth > 0.0f ? radius / depth * pixelsPerUnitAtOne : 1e9f;
+                const int detail = px < 14.0f ? 3 : px < 28.0f ? 2 : px < 54.0f ? 1 : 0;
+                (mr->material.color.a < 0.999f ? transparent : opaque).push_back({mr, model, depth, detail});
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
                 if (!ps->inOverlay()) particles.push_back(ps);
             } else if (auto* lr = dynamic_cast<LineRenderer*>(comp)) {
@@ -667,48 +658,27 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
     glUniform3fv(mu.ambGround, 1, glm::value_ptr(rs.ambientGround));
     glUniform3fv(mu.camPos, 1, glm::value_ptr(camPos));
     glUniform4fv(mu.fogColor, 1, glm::value_ptr(rs.fogColor));
-    glUniform2f(mu.fog, rs.fog ? rs.fogStart : 0.0f, rs.fog ? rs.fogEnd : 0.0f);
+    if (rs.fog && rs.fogEnd > rs.fogStart) {
+        const float k = 1.0f / (rs.fogEnd - rs.fogStart);
+        glUniform2f(mu.fog, k, -rs.fogStart * k);
+    } else {
+        glUniform2f(mu.fog, 0.0f, 0.0f);
+    }
 
-    // All meshes of one primitive go in one instanced draw; the per-instance data sits in one buffer
-    // in drawing order, and each run of equal meshes points the instance attributes at its slice.
-    auto meshIndex = [](const MeshDraw& d) { return static_cast<size_t>(d.mr->shape) + (d.coarse ? 8 : 0); };
+    auto meshIndex = [](const MeshDraw& d) { return static_cast<size_t>(d.mr->shape) + static_cast<size_t>(d.detail) * 8; };
+    // Each mesh's vertices, placed in the world, appended to the frame's stream in drawing order.
     auto fill = [&](const std::vector<MeshDraw>& list) {
         for (const MeshDraw& d : list) {
+            const MeshData& g = meshes[meshIndex(d)];
             const Material& m = d.mr->material;
-            Instance in;
-            in.model = d.model;
             const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
-            in.normal[0] = nm[0];
-            in.normal[1] = nm[1];
-            in.normal[2] = nm[2];
-            in.color = m.color;
-            in.emissionGloss = glm::vec4(m.emission, glm::clamp(m.gloss, 0.0f, 1.0f));
-            in.unlit = m.unlit ? 1.0f : 0.0f;
-            instances.push_back(in);
-        }
-    };
-    auto drawRuns = [&](const std::vector<MeshDraw>& list, size_t base) {
-        for (size_t i = 0; i < list.size();) {
-            size_t j = i + 1;
-            while (j < list.size() && meshIndex(list[j]) == meshIndex(list[i])) ++j;
-            const MeshGpu& g = meshes[meshIndex(list[i])];
-            glBindVertexArray(g.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-            const size_t off = (base + i) * sizeof(Instance);
-            const GLsizei st = sizeof(Instance);
-            auto at = [&](size_t field) { return reinterpret_cast<const void*>(off + field); };
-            for (int c = 0; c < 4; ++c)
-                glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, model) + sizeof(glm::vec4) * c));
-            for (int c = 0; c < 3; ++c)
-                glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, normal) + sizeof(glm::vec3) * c));
-            glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, color)));
-            glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, emissionGloss)));
-            glVertexAttribPointer(11, 1, GL_FLOAT, GL_FALSE, st, at(offsetof(Instance, unlit)));
-            glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(j - i));
-            ++stats.drawCalls;
-            stats.meshes += static_cast<int>(j - i);
-            stats.triangles += g.count / 3 * static_cast<int>(j - i);
-            i = j;
+            const glm::vec4 eg(m.emission, m.unlit ? -1.0f : glm::clamp(m.gloss, 0.0f, 1.0f));
+            const uint32_t base = static_cast<uint32_t>(meshVerts.size());
+            for (size_t v = 0; v < g.positions.size(); ++v)
+                meshVerts.push_back({glm::vec3(d.model * glm::vec4(g.positions[v], 1.0f)), nm * g.normals[v], m.color, eg});
+            for (uint16_t i : g.indices) meshIndices.push_back(base + i);
+            ++stats.meshes;
+            stats.triangles += static_cast<int>(g.indices.size() / 3);
         }
     };
     // Opaque: grouped by mesh, front to back inside a group so hidden pixels are skipped early.
@@ -716,16 +686,24 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
         const size_t ma = meshIndex(a), mb = meshIndex(b);
         return ma != mb ? ma < mb : a.depth < b.depth;
     });
-    // Transparent: back to front, one by one.
+    // Transparent: back to front. Triangles are drawn in the order they are given, so one draw keeps it.
     std::sort(transparent.begin(), transparent.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
-    instances.clear();
+    meshVerts.clear();
+    meshIndices.clear();
     fill(opaque);
+    const size_t opaqueIndices = meshIndices.size();
     fill(transparent);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    const size_t bytes = instances.size() * sizeof(Instance);
-    if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
-    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+
+    glBindVertexArray(meshVao);
+    glBindBuffer(GL_ARRAY_BUFFER, meshVbo);
+    const size_t vbytes = meshVerts.size() * sizeof(MeshVertex), ibytes = meshIndices.size() * sizeof(uint32_t);
+    if (vbytes > meshVboCapacity) meshVboCapacity = std::max(vbytes, meshVboCapacity * 2);
+    if (ibytes > meshIboCapacity) meshIboCapacity = std::max(ibytes, meshIboCapacity * 2);
+    // Fresh storage each frame, so the driver need not wait for the last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshVboCapacity), nullptr, GL_STREAM_DRAW);
+    if (vbytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), meshVerts.data());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshIboCapacity), nullptr, GL_STREAM_DRAW);
+    if (ibytes) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), meshIndices.data());
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -735,16 +713,17 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
     // Meshes wind counter-clockwise seen from outside; the left-handed view mirrors them.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    drawRuns(opaque, 0);
-    if (!transparent.empty()) {
+    if (opaqueIndices) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(opaqueIndices), GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+    }
+    if (meshIndices.size() > opaqueIndices) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        // Each on its own, so that equal neighbours in depth order do not merge out of order.
-        for (size_t i = 0; i < transparent.size(); ++i) {
-            std::vector<MeshDraw> one{transparent[i]};
-            drawRuns(one, opaque.size() + i);
-        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(meshIndices.size() - opaqueIndices), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(opaqueIndices * sizeof(uint32_t)));
+        ++stats.drawCalls;
         glDepthMask(GL_TRUE);
     }
     glDisable(GL_CULL_FACE);
@@ -791,6 +770,10 @@ void Renderer::Impl::BlobShadows(const RenderSettings& rs, QuadBatch& b) {
             if (!found || t.y > ground) ground = t.y;
             found = true;
         }
+        // The fallback ground only catches bodies above it: a body that has sunk below it (a level
+        // whose floor lies lower and is not marked as a receiver) gets no blob, rather than one
+        // floating over its head towards the horizon.
+        if (!found && ground > mn.y + 0.25f) return;
         const float height = std::max(0.0f, mn.y - ground);
         const glm::vec2 half = glm::vec2(mx.x - mn.x, mx.z - mn.z) * 0.5f * 1.15f;
         const float reach = std::max(half.x, half.y) * 4.0f + 1.0f;
@@ -900,6 +883,7 @@ void Renderer::Impl::Lines(QuadBatch& b) {
         auto piece = [&](const glm::vec3& a, const glm::vec3& c, const glm::vec3& sa, const glm::vec3& sc, float da, float dc) {
             const glm::vec3 q[4] = {a - sa, a + sa, c + sc, c - sc};
             const Color ca = colorAt(da), cc = colorAt(dc);
+            b.Kind(false);
             b.verts.push_back({q[0], uv[0], ca, {0, 0}});
             b.verts.push_back({q[1], uv[1], ca, {0, 0}});
             b.verts.push_back({q[2], uv[2], cc, {0, 0}});
@@ -1007,16 +991,15 @@ void Renderer::Impl::WorldText(const Text& t, QuadBatch& b) {
 }
 
 void Renderer::Impl::SetQuadView(const glm::mat4& vp, const RenderSettings* fogFrom) {
-    glUseProgram(quadProg);
-    glUniformMatrix4fv(qu.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
-    glUniform1i(qu.sprites, 0);
-    glUniform1i(qu.font, 1);
-    glUniform3fv(qu.camPos, 1, glm::value_ptr(camPos));
-    if (fogFrom && fogFrom->fog) {
-        glUniform4fv(qu.fogColor, 1, glm::value_ptr(fogFrom->fogColor));
-        glUniform2f(qu.fog, fogFrom->fogStart, fogFrom->fogEnd);
-    } else {
-        glUniform2f(qu.fog, 0.0f, 0.0f);
+    quadFog = fogFrom && fogFrom->fog && fogFrom->fogEnd > fogFrom->fogStart;
+    for (size_t i = quadFog ? 2 : 0; i < (quadFog ? 4u : 2u); ++i) {
+        glUseProgram(quadProgs[i]);
+        glUniformMatrix4fv(qus[i].viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+        if (!quadFog) continue;
+        glUniform3fv(qus[i].camPos, 1, glm::value_ptr(camPos));
+        glUniform4fv(qus[i].fogColor, 1, glm::value_ptr(fogFrom->fogColor));
+        const float k = 1.0f / (fogFrom->fogEnd - fogFrom->fogStart);
+        glUniform2f(qus[i].fog, k, -fogFrom->fogStart * k);
     }
 }
 
@@ -1044,10 +1027,20 @@ void Renderer::Impl::Flush(QuadBatch& b, bool additive, RenderStats& stats) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), b.verts.data());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.verts.size()));
-    ++stats.drawCalls;
+    // Runs alternate picture, text, picture...; the first may be empty.
+    size_t from = 0;
+    for (size_t r = 0; r <= b.textRuns.size(); ++r) {
+        const size_t to = r < b.textRuns.size() ? b.textRuns[r] : b.verts.size();
+        if (to > from) {
+            glUseProgram(quadProgs[(r % 2) + (quadFog ? 2 : 0)]);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(from), static_cast<GLsizei>(to - from));
+            ++stats.drawCalls;
+        }
+        from = to;
+    }
     stats.triangles += static_cast<int>(b.verts.size() / 3);
     b.verts.clear();
+    b.textRuns.clear();
 }
 
 void Renderer::Impl::DrawImage(const Image& img, const RectTransform& rt, const glm::mat3& m, const Color& tint,
