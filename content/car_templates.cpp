@@ -163,44 +163,9 @@ void ReadCars(const json& root, CarLibrary& lib, const std::string& path) {
 
 // ---- building one car
 
-GameObject& Child(GameObject& parent, const std::string& name, glm::vec3 position) {
-    GameObject& obj = parent.scene().CreateObject(name, &parent.transform());
-    obj.transform().localPosition = position;
-    return obj;
-}
-
-void AddMesh(GameObject& parent, const std::string& name, const CarPart& part) {
-    GameObject& obj = Child(parent, name, part.position);
-    obj.transform().SetLocalEulerAngles(part.eulerAngles);
-    // Primitive sizes: a cylinder or capsule is 2 high, the others 1.
-    glm::vec3 scale = part.size;
-    if (part.shape == MeshShape::Cylinder || part.shape == MeshShape::Capsule) scale.y *= 0.5f;
-    obj.transform().localScale = scale;
-    auto& mesh = obj.AddComponent<MeshRenderer>(part.shape, part.material.color);
-    mesh.material = part.material;
-}
-
-// The visible wheel: a tyre with its rim, turned so the cylinder's axis runs along x.
-Transform& AddVisibleWheel(GameObject& root, const std::string& name, glm::vec3 position, const CarWheels& w) {
-    GameObject& wheel = Child(root, name, position);
-    CarPart tyre;
-    tyre.shape = MeshShape::Cylinder;
-    tyre.size = {2.0f * w.radius, w.width, 2.0f * w.radius};
-    tyre.eulerAngles = {0.0f, 0.0f, 90.0f};
-    tyre.material.color = w.tyre;
-    tyre.material.gloss = 0.1f;
-    AddMesh(wheel, "Tyre", tyre);
-    CarPart rim = tyre;
-    rim.size = {1.25f * w.radius, w.width * 1.06f, 1.25f * w.radius};
-    rim.material.color = w.rim;
-    rim.material.gloss = 0.8f;
-    AddMesh(wheel, "Rim", rim);
-    return wheel.transform();
-}
-
 WheelCollider& AddWheelCollider(GameObject& root, const std::string& name, glm::vec3 position, const CarWheels& w,
                                 const CarPhysics& physics) {
-    GameObject& obj = Child(root, name, position);
+    GameObject& obj = AddCarChild(root, name, position);
     auto& wheel = obj.AddComponent<WheelCollider>();
     wheel.radius = w.radius;
     wheel.suspensionDistance = w.suspension;
@@ -212,7 +177,7 @@ WheelCollider& AddWheelCollider(GameObject& root, const std::string& name, glm::
 }
 
 ParticleSystem& AddEffect(GameObject& root, const std::string& name, glm::vec3 position, const CarEffect& e) {
-    GameObject& obj = Child(root, name, position);
+    GameObject& obj = AddCarChild(root, name, position);
     auto& ps = obj.AddComponent<ParticleSystem>();
     ps.main.loop = true;
     ps.main.startLifetime = Range(e.lifetime.x, e.lifetime.y);
@@ -241,8 +206,8 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
     auto& box = root.AddComponent<BoxCollider>(car.colliderCenter, car.colliderSize);
     box.material.friction = lib.physics.bodyFriction;
 
-    GameObject& shell = Child(root, "Body", glm::vec3(0.0f));
-    for (size_t i = 0; i < car.parts.size(); ++i) AddMesh(shell, "Part" + std::to_string(i), car.parts[i]);
+    GameObject& shell = AddCarChild(root, "Body", glm::vec3(0.0f));
+    for (size_t i = 0; i < car.parts.size(); ++i) AddCarMesh(shell, "Part" + std::to_string(i), car.parts[i]);
 
     const CarWheels& w = car.wheels;
     const float half = w.track * 0.5f;
@@ -257,8 +222,8 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
         visuals[i] = &AddVisibleWheel(root, std::string(names[i]) + "Wheel", mounts[i] - glm::vec3(0.0f, w.suspension * 0.5f, 0.0f), w);
     }
 
-    GameObject& centre = Child(root, "CenterOfMass", car.centerOfMass);
-    GameObject& catapult = Child(root, "CatapultPoint", car.catapultPoint);
+    GameObject& centre = AddCarChild(root, "CenterOfMass", car.centerOfMass);
+    GameObject& catapult = AddCarChild(root, "CatapultPoint", car.catapultPoint);
 
     ParticleSystem& smoke = AddEffect(root, "Smoke", car.exhaust, lib.effects.smoke);
     smoke.shape.shape = ParticleSystem::EmitShape::Cone;
@@ -307,6 +272,44 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
 }
 
 } // namespace
+
+// ---- pieces the opponents' cars are built from too
+
+GameObject& AddCarChild(GameObject& parent, const std::string& name, glm::vec3 position) {
+    GameObject& obj = parent.scene().CreateObject(name, &parent.transform());
+    obj.transform().localPosition = position;
+    return obj;
+}
+
+void AddCarMesh(GameObject& parent, const std::string& name, const CarPart& part) {
+    GameObject& obj = AddCarChild(parent, name, part.position);
+    obj.transform().SetLocalEulerAngles(part.eulerAngles);
+    // Primitive sizes: a cylinder or capsule is 2 high, the others 1.
+    glm::vec3 scale = part.size;
+    if (part.shape == MeshShape::Cylinder || part.shape == MeshShape::Capsule) scale.y *= 0.5f;
+    obj.transform().localScale = scale;
+    auto& mesh = obj.AddComponent<MeshRenderer>(part.shape, part.material.color);
+    mesh.material = part.material;
+}
+
+// The visible wheel: a tyre with its rim, turned so the cylinder's axis runs along x.
+Transform& AddVisibleWheel(GameObject& root, const std::string& name, glm::vec3 position, const CarWheels& w) {
+    GameObject& wheel = AddCarChild(root, name, position);
+    CarPart tyre;
+    tyre.shape = MeshShape::Cylinder;
+    tyre.size = {2.0f * w.radius, w.width, 2.0f * w.radius};
+    tyre.eulerAngles = {0.0f, 0.0f, 90.0f};
+    tyre.material.color = w.tyre;
+    tyre.material.gloss = 0.1f;
+    AddCarMesh(wheel, "Tyre", tyre);
+    CarPart rim = tyre;
+    rim.size = {1.25f * w.radius, w.width * 1.06f, 1.25f * w.radius};
+    rim.material.color = w.rim;
+    rim.material.gloss = 0.8f;
+    AddCarMesh(wheel, "Rim", rim);
+    return wheel.transform();
+}
+
 
 const char* CarTierName(int number) {
     if (number < kCarsPerTier) return "RARE";

@@ -89,6 +89,12 @@ struct CarLibrary {
 inline constexpr int kPlayerCarCount = 35;
 inline constexpr int kCarsPerTier = 9;
 
+// Pieces of a car, shared by the player's and the opponents' cars: an empty child at a local
+// position, one mesh part, and a visible wheel (tyre and rim).
+GameObject& AddCarChild(GameObject& parent, const std::string& name, glm::vec3 position);
+void AddCarMesh(GameObject& parent, const std::string& name, const CarPart& part);
+Transform& AddVisibleWheel(GameObject& root, const std::string& name, glm::vec3 position, const CarWheels& w);
+
 std::string CarsAssetPath();
 // Reads the car file. Cars that cannot be read keep their number with a plain look and one log line
 // each, so car numbers never shift; a missing or damaged file gives 35 plain cars.

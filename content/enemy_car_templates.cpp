@@ -61,39 +61,6 @@ EnemyCarDesc PlainOpponent(int look, const CarLibrary& looks) {
     return c;
 }
 
-GameObject& Child(GameObject& parent, const std::string& name, glm::vec3 position) {
-    GameObject& obj = parent.scene().CreateObject(name, &parent.transform());
-    obj.transform().localPosition = position;
-    return obj;
-}
-
-void AddMesh(GameObject& parent, const std::string& name, const CarPart& part) {
-    GameObject& obj = Child(parent, name, part.position);
-    obj.transform().SetLocalEulerAngles(part.eulerAngles);
-    glm::vec3 scale = part.size;  // a cylinder or capsule primitive is 2 high, the others 1
-    if (part.shape == MeshShape::Cylinder || part.shape == MeshShape::Capsule) scale.y *= 0.5f;
-    obj.transform().localScale = scale;
-    auto& mesh = obj.AddComponent<MeshRenderer>(part.shape, part.material.color);
-    mesh.material = part.material;
-}
-
-Transform& AddVisibleWheel(GameObject& root, const std::string& name, glm::vec3 position, const CarWheels& w) {
-    GameObject& wheel = Child(root, name, position);
-    CarPart tyre;
-    tyre.shape = MeshShape::Cylinder;
-    tyre.size = {2.0f * w.radius, w.width, 2.0f * w.radius};
-    tyre.eulerAngles = {0.0f, 0.0f, 90.0f};  // the cylinder's axis along x
-    tyre.material.color = w.tyre;
-    tyre.material.gloss = 0.1f;
-    AddMesh(wheel, "Tyre", tyre);
-    CarPart rim = tyre;
-    rim.size = {1.25f * w.radius, w.width * 1.06f, 1.25f * w.radius};
-    rim.material.color = w.rim;
-    rim.material.gloss = 0.8f;
-    AddMesh(wheel, "Rim", rim);
-    return wheel.transform();
-}
-
 struct BuildData {
     glm::vec3 start;
     CarPhysics physics;
@@ -116,12 +83,12 @@ void BuildEnemyCar(GameObject& root, const BuildData& d) {
     box.material.friction = d.physics.bodyFriction;
 
     // The paint goes on every panel in the design's main colour, the first part's.
-    GameObject& shell = Child(root, "Body", glm::vec3(0.0f));
+    GameObject& shell = AddCarChild(root, "Body", glm::vec3(0.0f));
     const Color main = look.parts.empty() ? Colors::White : look.parts.front().material.color;
     for (size_t i = 0; i < look.parts.size(); ++i) {
         CarPart part = look.parts[i];
         if (d.car.paint && part.material.color == main) part.material.color = *d.car.paint;
-        AddMesh(shell, "Part" + std::to_string(i), part);
+        AddCarMesh(shell, "Part" + std::to_string(i), part);
     }
 
     const CarWheels& w = look.wheels;
@@ -131,7 +98,7 @@ void BuildEnemyCar(GameObject& root, const BuildData& d) {
     WheelCollider* colliders[4];
     Transform* visuals[4];
     for (int i = 0; i < 4; ++i) {
-        GameObject& obj = Child(root, std::string(names[i]) + "WheelCollider", mounts[i]);
+        GameObject& obj = AddCarChild(root, std::string(names[i]) + "WheelCollider", mounts[i]);
         auto& wheel = obj.AddComponent<WheelCollider>();
         wheel.radius = w.radius;
         wheel.suspensionDistance = w.suspension;
@@ -143,10 +110,10 @@ void BuildEnemyCar(GameObject& root, const BuildData& d) {
         visuals[i] = &AddVisibleWheel(root, std::string(names[i]) + "Wheel", mounts[i] - glm::vec3(0.0f, w.suspension * 0.5f, 0.0f), w);
     }
 
-    GameObject& centre = Child(root, "CenterOfMass", look.centerOfMass);
-    GameObject& catapult = Child(root, "CatapultPoint", look.catapultPoint);
+    GameObject& centre = AddCarChild(root, "CenterOfMass", look.centerOfMass);
+    GameObject& catapult = AddCarChild(root, "CatapultPoint", look.catapultPoint);
 
-    GameObject& fireObj = Child(root, "Fire", look.exhaust);
+    GameObject& fireObj = AddCarChild(root, "Fire", look.exhaust);
     fireObj.transform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});  // out of the back
     auto& fire = fireObj.AddComponent<ParticleSystem>();
     fire.main.loop = true;
