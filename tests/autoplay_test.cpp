@@ -1,4 +1,5 @@
 // The built-in player on the game binary: whole runs from a save in a data folder, one line per match.
+#include "game_binary.h"
 #include "game/save_manager.h"
 #include "platform/storage/data_folder.h"
 
@@ -17,25 +18,7 @@
 namespace gf {
 namespace {
 
-struct BotRun {
-    int code = -1;
-    std::vector<nlohmann::json> lines;
-    std::string out;
-};
-
-BotRun Autoplay(const std::string& dir, const std::string& args) {
-    const std::string cmd = std::string(GF_GEARFLING_BIN) + " --headless --autoplay --data-dir " + dir + " " + args + " 2>/dev/null";
-    BotRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) r.lines.push_back(nlohmann::json::parse(line));
-    return r;
-}
+BotRun Autoplay(const std::string& dir, const std::string& args) { return RunBot(dir, args); }
 
 std::string FreshDir(const char* name) {
     auto dir = std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));

@@ -1,4 +1,5 @@
 // The bot's lines name the winner of each match: the player, one of the opponents, or nobody.
+#include "game_binary.h"
 #include "game/save_manager.h"
 #include "platform/storage/data_folder.h"
 
@@ -24,15 +25,9 @@ TEST(AutoplayWinner, EveryLineNamesTheWinnerAndOpponentsWinSomeAgainstACarelessP
     save.level = 2;
     save.curLvlProgress = 2;
     ASSERT_TRUE(SaveManager::SaveGameData(save));
-    const std::string cmd = std::string(GF_GEARFLING_BIN) + " --headless --autoplay --miss 0.7 --matches 12 --seed 9 --data-dir " +
-                            dir.string() + " 2>/dev/null";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    EXPECT_EQ(::pclose(p), 0) << out;
-    std::istringstream in(out);
+    const GameRun run = RunGame("--headless --autoplay --miss 0.7 --matches 12 --seed 9 --data-dir " + dir.string(), false);
+    EXPECT_EQ(run.code, 0) << run.output;
+    std::istringstream in(run.output);
     int lines = 0, enemyWins = 0;
     for (std::string line; std::getline(in, line);) {
         const auto j = nlohmann::json::parse(line);
@@ -49,8 +44,8 @@ TEST(AutoplayWinner, EveryLineNamesTheWinnerAndOpponentsWinSomeAgainstACarelessP
             enemyWins += !winner.is_null();
         }
     }
-    EXPECT_EQ(lines, 12) << out;
-    EXPECT_GT(enemyWins, 0) << out;
+    EXPECT_EQ(lines, 12) << run.output;
+    EXPECT_GT(enemyWins, 0) << run.output;
     std::filesystem::remove_all(dir);
 }
 

@@ -1,4 +1,5 @@
 // The built-in player through the bowling levels and the bonus levels, on the game binary.
+#include "game_binary.h"
 #include "game/save_manager.h"
 #include "platform/storage/data_folder.h"
 
@@ -19,25 +20,7 @@
 namespace gf {
 namespace {
 
-struct BotRun {
-    int code = -1;
-    std::vector<nlohmann::json> lines;
-    std::string out;
-};
-
-BotRun Play(const std::string& dir, const std::string& args) {
-    const std::string cmd = std::string(GF_GEARFLING_BIN) + " --headless --autoplay --data-dir " + dir + " " + args + " 2>/dev/null";
-    BotRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) r.lines.push_back(nlohmann::json::parse(line));
-    return r;
-}
+BotRun Play(const std::string& dir, const std::string& args) { return RunBot(dir, args); }
 
 // A save at the first bowling level, soccer and basketball finished.
 std::string BowlingSave(const char* name) {

@@ -1,4 +1,5 @@
 // The game binary itself: the headless run and the command line.
+#include "game_binary.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,22 +11,9 @@
 
 namespace {
 
-struct Result {
-    int code;
-    std::string output;
-};
+using Result = gf::GameRun;
 
-Result RunGearfling(const std::string& args) {
-    const std::string cmd = std::string(GF_GEARFLING_BIN) + " " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+Result RunGearfling(const std::string& args) { return gf::RunGame(args, true); }
 
 std::string TempDataDir(const char* name) {
     auto dir = std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));

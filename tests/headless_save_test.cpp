@@ -1,5 +1,6 @@
 // The game binary with its save file: the game manager in the scene loads dat.sm from --data-dir,
 // fits and rewrites it, and keeps a damaged one aside.
+#include "game_binary.h"
 #include "game/save_manager.h"
 #include "platform/storage/atomic_file.h"
 
@@ -18,21 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct GameRun {
-    int code;
-    std::string output;
-};
-
 GameRun Gearfling(const std::string& dataDir) {
-    const std::string cmd = std::string(GF_GEARFLING_BIN) + " --headless --seconds 1 --seed 3 --data-dir " + dataDir + " 2>&1";
-    GameRun r{-1, {}};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return RunGame("--headless --seconds 1 --seed 3 --data-dir " + dataDir, true);
 }
 
 struct DataDir {

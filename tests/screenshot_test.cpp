@@ -1,4 +1,5 @@
 // build/gearfling --screenshot: offscreen with --headless, from the window otherwise (under Xvfb).
+#include "game_binary.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,13 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 
 int RunBinary(const std::string& args, std::string* out) {
-    const std::string cmd = std::string(GF_GEARFLING_BIN) + " " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 4096> buf{};
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) out->append(buf.data(), n);
-    const int status = ::pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const gf::GameRun r = gf::RunGame(args, true);
+    *out += r.output;
+    return r.code;
 }
 
 // Width and height from a PNG's header; {0, 0} when it is not one.
