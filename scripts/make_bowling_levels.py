@@ -8,61 +8,16 @@ k = sqrt(6.81 D)), gravity and the men's linear drag, so that it crosses the tar
 target's height. Run it after changing a table:  python3 scripts/make_bowling_levels.py
 """
 import json
-import math
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "levels")
 
-BARRIER_Z = 100.0
-CATAPULT = (0.0, 1.9, BARRIER_Z - 2.6)
-MAN_BODIES = 11
-MAN_MASS = 10.6
-MAN_DRAG = 0.05
-GRAVITY = 9.81
-STEP = 0.02
+# The launch model, the barrier and the catapult point are the other levels' own.
+from make_levels import BARRIER_Z, CATAPULT, solve_angle  # noqa: E402
 
 PIN_RADIUS = 0.28
 TARGET_HEIGHT = 1.0  # the man crosses the target plane at the pins' waists
 TARGET_DEPTH = 0.3   # a third of the way into the rack
-
-
-def launch_velocity(start, end, angle):
-    d = [end[i] - start[i] for i in range(3)]
-    dist = math.sqrt(sum(c * c for c in d))
-    u = [c / dist for c in d] if dist > 0 else [0.0, 0.0, 0.0]
-    k = math.sqrt(6.81 * dist)
-    s = math.sin(angle * math.pi / 180.0)
-    j = (1.5 * k * u[0], 1.5 * k * s, 1.5 * k * u[2])
-    f = MAN_BODIES / MAN_MASS
-    return [f * c for c in j]
-
-
-def fly(start, velocity, plane_z, max_time=8.0):
-    p = list(start)
-    v = list(velocity)
-    t = 0.0
-    while t < max_time:
-        v[1] -= GRAVITY * STEP
-        v = [c / (1.0 + MAN_DRAG * STEP) for c in v]
-        q = [p[i] + v[i] * STEP for i in range(3)]
-        if q[2] >= plane_z > p[2]:
-            a = (plane_z - p[2]) / (q[2] - p[2])
-            return p[1] + (q[1] - p[1]) * a, p[0] + (q[0] - p[0]) * a, t
-        p = q
-        t += STEP
-    return None
-
-
-def solve_angle(target, start=CATAPULT):
-    lo, hi = 0.5, 85.0
-    for _ in range(60):
-        mid = (lo + hi) / 2
-        hit = fly(start, launch_velocity(start, target, mid), target[2])
-        if hit is None or hit[0] > target[1]:
-            hi = mid
-        else:
-            lo = mid
-    return round((lo + hi) / 2, 2)
 
 
 def part(center, size, color, shape="Box", collider=False, name=None, euler=None):
