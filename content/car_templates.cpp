@@ -163,36 +163,6 @@ void ReadCars(const json& root, CarLibrary& lib, const std::string& path) {
 
 // ---- building one car
 
-WheelCollider& AddWheelCollider(GameObject& root, const std::string& name, glm::vec3 position, const CarWheels& w,
-                                const CarPhysics& physics) {
-    GameObject& obj = AddCarChild(root, name, position);
-    auto& wheel = obj.AddComponent<WheelCollider>();
-    wheel.radius = w.radius;
-    wheel.suspensionDistance = w.suspension;
-    wheel.suspensionSpring.spring = physics.suspensionSpring;
-    wheel.suspensionSpring.damper = physics.suspensionDamper;
-    wheel.forwardFriction.stiffness = physics.forwardStiffness;
-    wheel.sidewaysFriction.stiffness = physics.sidewaysStiffness;
-    return wheel;
-}
-
-ParticleSystem& AddEffect(GameObject& root, const std::string& name, glm::vec3 position, const CarEffect& e) {
-    GameObject& obj = AddCarChild(root, name, position);
-    auto& ps = obj.AddComponent<ParticleSystem>();
-    ps.main.loop = true;
-    ps.main.startLifetime = Range(e.lifetime.x, e.lifetime.y);
-    ps.main.startSpeed = Range(e.speed.x, e.speed.y);
-    ps.main.startSize = Range(e.size.x, e.size.y);
-    ps.main.startColor = e.color;
-    ps.main.startColor2 = e.color2;
-    ps.main.simulationSpace = ParticleSystem::SimulationSpace::World;
-    ps.emission.rateOverTime = e.rate;
-    ps.emission.rateOverDistance = e.rateOverDistance;
-    ps.overLifetime.endSize = e.endSize;
-    ps.overLifetime.endColor = Color(1.0f, 1.0f, 1.0f, 0.0f);
-    return ps;
-}
-
 void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
     root.tag = "Car";
     root.transform().localPosition = lib.start;
@@ -274,6 +244,36 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
 } // namespace
 
 // ---- pieces the opponents' cars are built from too
+
+WheelCollider& AddWheelCollider(GameObject& root, const std::string& name, glm::vec3 position, const CarWheels& w,
+                                const CarPhysics& physics) {
+    GameObject& obj = AddCarChild(root, name, position);
+    auto& wheel = obj.AddComponent<WheelCollider>();
+    wheel.radius = w.radius;
+    wheel.suspensionDistance = w.suspension;
+    wheel.suspensionSpring.spring = physics.suspensionSpring;
+    wheel.suspensionSpring.damper = physics.suspensionDamper;
+    wheel.forwardFriction.stiffness = physics.forwardStiffness;
+    wheel.sidewaysFriction.stiffness = physics.sidewaysStiffness;
+    return wheel;
+}
+
+ParticleSystem& AddEffect(GameObject& root, const std::string& name, glm::vec3 position, const CarEffect& e) {
+    GameObject& obj = AddCarChild(root, name, position);
+    auto& ps = obj.AddComponent<ParticleSystem>();
+    ps.main.loop = true;
+    ps.main.startLifetime = Range(e.lifetime.x, e.lifetime.y);
+    ps.main.startSpeed = Range(e.speed.x, e.speed.y);
+    ps.main.startSize = Range(e.size.x, e.size.y);
+    ps.main.startColor = e.color;
+    ps.main.startColor2 = e.color2;
+    ps.main.simulationSpace = ParticleSystem::SimulationSpace::World;
+    ps.emission.rateOverTime = e.rate;
+    ps.emission.rateOverDistance = e.rateOverDistance;
+    ps.overLifetime.endSize = e.endSize;
+    ps.overLifetime.endColor = Color(1.0f, 1.0f, 1.0f, 0.0f);
+    return ps;
+}
 
 GameObject& AddCarChild(GameObject& parent, const std::string& name, glm::vec3 position) {
     GameObject& obj = parent.scene().CreateObject(name, &parent.transform());

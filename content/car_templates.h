@@ -13,6 +13,9 @@
 
 namespace gf {
 
+class ParticleSystem;
+class WheelCollider;
+
 struct CarPart {
     MeshShape shape = MeshShape::Box;
     glm::vec3 position{0.0f};
@@ -90,10 +93,14 @@ inline constexpr int kPlayerCarCount = 35;
 inline constexpr int kCarsPerTier = 9;
 
 // Pieces of a car, shared by the player's and the opponents' cars: an empty child at a local
-// position, one mesh part, and a visible wheel (tyre and rim).
+// position, one mesh part, a visible wheel (tyre and rim).
 GameObject& AddCarChild(GameObject& parent, const std::string& name, glm::vec3 position);
 void AddCarMesh(GameObject& parent, const std::string& name, const CarPart& part);
 Transform& AddVisibleWheel(GameObject& root, const std::string& name, glm::vec3 position, const CarWheels& w);
+// A wheel collider with the cars' suspension and grip, and a looping effect in world space.
+WheelCollider& AddWheelCollider(GameObject& root, const std::string& name, glm::vec3 position, const CarWheels& w,
+                                const CarPhysics& physics);
+ParticleSystem& AddEffect(GameObject& root, const std::string& name, glm::vec3 position, const CarEffect& e);
 
 std::string CarsAssetPath();
 // Reads the car file. Cars that cannot be read keep their number with a plain look and one log line

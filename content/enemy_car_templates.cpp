@@ -98,34 +98,15 @@ void BuildEnemyCar(GameObject& root, const BuildData& d) {
     WheelCollider* colliders[4];
     Transform* visuals[4];
     for (int i = 0; i < 4; ++i) {
-        GameObject& obj = AddCarChild(root, std::string(names[i]) + "WheelCollider", mounts[i]);
-        auto& wheel = obj.AddComponent<WheelCollider>();
-        wheel.radius = w.radius;
-        wheel.suspensionDistance = w.suspension;
-        wheel.suspensionSpring.spring = d.physics.suspensionSpring;
-        wheel.suspensionSpring.damper = d.physics.suspensionDamper;
-        wheel.forwardFriction.stiffness = d.physics.forwardStiffness;
-        wheel.sidewaysFriction.stiffness = d.physics.sidewaysStiffness;
-        colliders[i] = &wheel;
+        colliders[i] = &AddWheelCollider(root, std::string(names[i]) + "WheelCollider", mounts[i], w, d.physics);
         visuals[i] = &AddVisibleWheel(root, std::string(names[i]) + "Wheel", mounts[i] - glm::vec3(0.0f, w.suspension * 0.5f, 0.0f), w);
     }
 
     GameObject& centre = AddCarChild(root, "CenterOfMass", look.centerOfMass);
     GameObject& catapult = AddCarChild(root, "CatapultPoint", look.catapultPoint);
 
-    GameObject& fireObj = AddCarChild(root, "Fire", look.exhaust);
-    fireObj.transform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});  // out of the back
-    auto& fire = fireObj.AddComponent<ParticleSystem>();
-    fire.main.loop = true;
-    fire.main.startLifetime = Range(d.fire.lifetime.x, d.fire.lifetime.y);
-    fire.main.startSpeed = Range(d.fire.speed.x, d.fire.speed.y);
-    fire.main.startSize = Range(d.fire.size.x, d.fire.size.y);
-    fire.main.startColor = d.fire.color;
-    fire.main.startColor2 = d.fire.color2;
-    fire.main.simulationSpace = ParticleSystem::SimulationSpace::World;
-    fire.emission.rateOverTime = d.fire.rate;
-    fire.overLifetime.endSize = d.fire.endSize;
-    fire.overLifetime.endColor = Color(1.0f, 1.0f, 1.0f, 0.0f);
+    ParticleSystem& fire = AddEffect(root, "Fire", look.exhaust, d.fire);
+    fire.transform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});  // out of the back
     fire.shape.shape = ParticleSystem::EmitShape::Cone;
     fire.shape.angle = 10.0f;
     fire.shape.radius = 0.05f;
