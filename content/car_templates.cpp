@@ -180,17 +180,9 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
     for (size_t i = 0; i < car.parts.size(); ++i) AddCarMesh(shell, "Part" + std::to_string(i), car.parts[i]);
 
     const CarWheels& w = car.wheels;
-    const float half = w.track * 0.5f;
-    // Left is −x: the track runs along +z with y up.
-    const glm::vec3 mounts[4] = {{-half, w.mount, w.front}, {half, w.mount, w.front}, {-half, w.mount, w.rear}, {half, w.mount, w.rear}};
-    const char* names[4] = {"FrontLeft", "FrontRight", "RearLeft", "RearRight"};
-    WheelCollider* colliders[4];
-    Transform* visuals[4];
-    for (int i = 0; i < 4; ++i) {
-        colliders[i] = &AddWheelCollider(root, std::string(names[i]) + "WheelCollider", mounts[i], w, lib.physics);
-        // Hanging at rest: mount minus the suspension travel.
-        visuals[i] = &AddVisibleWheel(root, std::string(names[i]) + "Wheel", mounts[i] - glm::vec3(0.0f, w.suspension * 0.5f, 0.0f), w);
-    }
+    const CarWheelSet wheels = AddFourWheels(root, w, lib.physics);
+    WheelCollider* const* colliders = wheels.colliders;
+    Transform* const* visuals = wheels.visuals;
 
     GameObject& centre = AddCarChild(root, "CenterOfMass", car.centerOfMass);
     GameObject& catapult = AddCarChild(root, "CatapultPoint", car.catapultPoint);
@@ -244,6 +236,20 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
 } // namespace
 
 // ---- pieces the opponents' cars are built from too
+
+CarWheelSet AddFourWheels(GameObject& root, const CarWheels& w, const CarPhysics& physics) {
+    const float half = w.track * 0.5f;
+    // Left is −x: the track runs along +z with y up.
+    const glm::vec3 mounts[4] = {{-half, w.mount, w.front}, {half, w.mount, w.front}, {-half, w.mount, w.rear}, {half, w.mount, w.rear}};
+    const char* names[4] = {"FrontLeft", "FrontRight", "RearLeft", "RearRight"};
+    CarWheelSet set;
+    for (int i = 0; i < 4; ++i) {
+        set.colliders[i] = &AddWheelCollider(root, std::string(names[i]) + "WheelCollider", mounts[i], w, physics);
+        // Hanging at rest: mount minus the suspension travel.
+        set.visuals[i] = &AddVisibleWheel(root, std::string(names[i]) + "Wheel", mounts[i] - glm::vec3(0.0f, w.suspension * 0.5f, 0.0f), w);
+    }
+    return set;
+}
 
 WheelCollider& AddWheelCollider(GameObject& root, const std::string& name, glm::vec3 position, const CarWheels& w,
                                 const CarPhysics& physics) {

@@ -101,6 +101,12 @@ Transform& AddVisibleWheel(GameObject& root, const std::string& name, glm::vec3 
 WheelCollider& AddWheelCollider(GameObject& root, const std::string& name, glm::vec3 position, const CarWheels& w,
                                 const CarPhysics& physics);
 ParticleSystem& AddEffect(GameObject& root, const std::string& name, glm::vec3 position, const CarEffect& e);
+// The four wheels, front left, front right, rear left, rear right: colliders and visible wheels.
+struct CarWheelSet {
+    WheelCollider* colliders[4] = {};
+    Transform* visuals[4] = {};
+};
+CarWheelSet AddFourWheels(GameObject& root, const CarWheels& w, const CarPhysics& physics);
 
 std::string CarsAssetPath();
 // Reads the car file. Cars that cannot be read keep their number with a plain look and one log line

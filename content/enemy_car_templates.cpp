@@ -92,15 +92,9 @@ void BuildEnemyCar(GameObject& root, const BuildData& d) {
     }
 
     const CarWheels& w = look.wheels;
-    const float half = w.track * 0.5f;
-    const glm::vec3 mounts[4] = {{-half, w.mount, w.front}, {half, w.mount, w.front}, {-half, w.mount, w.rear}, {half, w.mount, w.rear}};
-    const char* names[4] = {"FrontLeft", "FrontRight", "RearLeft", "RearRight"};
-    WheelCollider* colliders[4];
-    Transform* visuals[4];
-    for (int i = 0; i < 4; ++i) {
-        colliders[i] = &AddWheelCollider(root, std::string(names[i]) + "WheelCollider", mounts[i], w, d.physics);
-        visuals[i] = &AddVisibleWheel(root, std::string(names[i]) + "Wheel", mounts[i] - glm::vec3(0.0f, w.suspension * 0.5f, 0.0f), w);
-    }
+    const CarWheelSet wheels = AddFourWheels(root, w, d.physics);
+    WheelCollider* const* colliders = wheels.colliders;
+    Transform* const* visuals = wheels.visuals;
 
     GameObject& centre = AddCarChild(root, "CenterOfMass", look.centerOfMass);
     GameObject& catapult = AddCarChild(root, "CatapultPoint", look.catapultPoint);
