@@ -26,7 +26,7 @@ gf_install_deps() {
 gf_build() {
   local dir="$1"; shift
   local jobs
-  jobs=$(nproc 2>/dev/null || echo 2)
+  jobs=${GF_JOBS:-$(nproc 2>/dev/null || echo 2)}
   cmake -S "$GF_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
