@@ -219,6 +219,7 @@ void Autoplay::SteerMan() {
     CarController* car = player ? player->carController.get() : nullptr;
     ManController* man = player ? player->manController.get() : nullptr;
     EnemyTarget* target = EnemyTarget::Instance.get();
+    if (settings_.noSteer) return;
     if (!player || !player->correctionTouch || player->carTouch || !man || !target || releaseNext_) return;
     if (car && !car->IsMaxGear()) return;
     Rigidbody* pelvis = man->rb_Pelvis.get();

@@ -23,6 +23,7 @@ class UI;
 struct AutoplaySettings {
     int matches = 1;
     double miss = 0.0;  // chance that a shift is a random tap
+    bool noSteer = false;  // never drag the flying man
     uint32_t seed = 0;
     FILE* out = stdout;
 };

@@ -16,6 +16,14 @@ int ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_flag("--autoplay", o.autoplay, "Let the built-in player play");
     app.add_option("--matches", o.matches, "Autoplay: matches to play")->check(CLI::PositiveNumber);
     app.add_option("--miss", o.miss, "Autoplay: chance that a shift is a random tap")->check(CLI::Range(0.0, 1.0));
+    app.add_flag("--no-steer", o.noSteer, "Autoplay: shift as usual but never steer the flying man");
+    app.add_option("--events", o.events, "Write one JSON line per game event to this file");
+    auto* place = app.add_option("--place", o.place,
+                                 "Replace the save with a new one placed at a level, e.g. Bowling:9 or 2:9 "
+                                 "(the sports before it finished, no tutorial past level 1)");
+    app.add_option("--car", o.car, "With --place: the car of the new save (unlocked)")
+        ->check(CLI::Range(0, 34))
+        ->needs(place);
     app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");

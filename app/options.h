@@ -16,6 +16,10 @@ struct RunOptions {
     bool autoplay = false;
     int matches = 1;
     double miss = 0.0;
+    bool noSteer = false;        // autoplay: shift as usual, never drag the flying man
+    std::string events;          // write the trace of game events to this file
+    std::string place;           // "SPORT:POSITION": start from a new save placed at that level
+    int car = 0;                 // the car of the placed save
     int width = 540, height = 960;
     bool fullscreen = false;
 };

@@ -1,9 +1,12 @@
 #include "app/options.h"
 
 #include "app/autoplay.h"
+#include "app/placed_save.h"
 
 #include "content/game_scene.h"
+#include "game/save_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/event_trace.h"
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
 #include "platform/sdk/social_sdk.h"
@@ -23,6 +26,22 @@ namespace {
 void SetUpDataFolder(const RunOptions& o) {
     if (!o.dataDir.empty()) DataFolder::Set(o.dataDir);
     if (DataFolder::Ensure()) Log::SetFile(DataFolder::File("gearfling.log"));
+}
+
+// --place: a new save at the chosen level replaces the one in the data folder.
+bool PlaceSave(const RunOptions& o) {
+    if (o.place.empty()) return true;
+    std::string why;
+    const auto save = PlacedSave(o.place, o.car, &why);
+    if (!save) {
+        Log::Error("--place: " + why);
+        return false;
+    }
+    return SaveManager::SaveGameData(*save);
+}
+
+AutoplaySettings BotSettings(const RunOptions& o) {
+    return {.matches = o.matches, .miss = o.miss, .noSteer = o.noSteer, .seed = o.seed};
 }
 
 // Renders the current frame offscreen and writes it; the exit code of the run.
@@ -50,8 +69,9 @@ int RunHeadless(const RunOptions& o) {
     InputScript script;
     const bool haveScript = !o.inputScript.empty() && script.Load(o.inputScript);
     if (!o.inputScript.empty() && !haveScript) return 2;
+    if (!o.events.empty() && !EventTrace::Start(engine, o.events)) return 2;
     BuildGameScene(engine);
-    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
+    if (o.autoplay) StartAutoplay(engine, BotSettings(o));
     // The virtual clock advances by whole frames of the target frame rate.
     while (!engine.quitRequested) {
         const int fps = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
@@ -93,8 +113,9 @@ int RunWindow(const RunOptions& o) {
         Log::Info(shown ? "window: game shown" : "window: game hidden");
         engine.System<SocialSdk>().NotifyGameVisibility(shown);
     };
+    if (!o.events.empty() && !EventTrace::Start(engine, o.events)) return 2;
     BuildGameScene(engine);
-    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
+    if (o.autoplay) StartAutoplay(engine, BotSettings(o));
     return host.Run(engine);
 }
 
@@ -102,6 +123,7 @@ int RunWindow(const RunOptions& o) {
 
 int RunGame(const RunOptions& o) {
     SetUpDataFolder(o);
+    if (!PlaceSave(o)) return 2;
     if (o.headless) return RunHeadless(o);
     return RunWindow(o);
 }

@@ -1,10 +1,12 @@
 #include "content/aim_tool.h"
 
+#include "driving/car_controller.h"
 #include "flight/man_controller.h"
 #include "flight/ragdoll_man.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
@@ -174,6 +176,39 @@ AimResult FindLaunchAngle(const std::vector<Template>& men, const glm::vec3& cat
                   Describe(marker) + "; the best, " + std::to_string(angle) + " degrees, misses by " +
                   std::to_string(result.miss));
     return result;
+}
+
+glm::vec3 CatapultAtBarrier(const CarLibrary& cars, int number, float stopDepth, float overshoot) {
+    EngineConfig config;
+    config.seed = 1;
+    config.headless = true;
+    Engine engine(config);
+    GameObject& ground = engine.scene().CreateObject("Ground");
+    ground.AddComponent<BoxCollider>(glm::vec3(0.0f, -0.5f, 0.0f), glm::vec3(20.0f, 1.0f, 20.0f));
+    GameObject& root = engine.scene().Instantiate(MakeCarTemplate(cars, number));
+    auto* car = root.GetComponent<CarController>();
+    if (car && car->Body()) car->Body()->SetIsKinematic(false);
+    for (int i = 0; i < 75; ++i) engine.Frame(kStep);  // settles on its springs
+    const CarDesc& desc = cars.cars[static_cast<size_t>(number)];
+    const glm::vec3 rootAt = root.transform().position();
+    const glm::vec3 catapult = car && car->catapultPoint ? car->catapultPoint->position() : rootAt + desc.catapultPoint;
+    const float front = desc.colliderCenter.z + desc.colliderSize.z * 0.5f;
+    // The root stands where the collider's front is `overshoot` past the near face.
+    const float rootZ = -stopDepth * 0.5f + overshoot - front;
+    return {0.0f, catapult.y, rootZ + (catapult.z - rootAt.z)};
+}
+
+std::vector<glm::vec3> DistinctCatapultPoints(const CarLibrary& cars, float stopDepth, float overshoot) {
+    std::vector<glm::vec3> points;
+    for (int n = 0; n < static_cast<int>(cars.cars.size()); ++n) {
+        const glm::vec3 p = CatapultAtBarrier(cars, n, stopDepth, overshoot);
+        if (std::none_of(points.begin(), points.end(), [&](const glm::vec3& q) { return glm::distance(p, q) < 0.02f; }))
+            points.push_back(p);
+    }
+    std::sort(points.begin(), points.end(), [](const glm::vec3& a, const glm::vec3& b) {
+        return a.y != b.y ? a.y < b.y : a.z < b.z;
+    });
+    return points;
 }
 
 AimResult FindLaunchAngle(const Template& man, const glm::vec3& catapultPoint, const glm::vec3& marker,

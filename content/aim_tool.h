@@ -16,6 +16,7 @@
 //   if (aim.reached) target.angle = aim.angle;
 //
 // One search throws every man some six to ten times: about 40-60 ms for three men.
+#include "content/car_templates.h"
 #include "platform/core/scene.h"
 
 #include <glm/vec3.hpp>
@@ -67,5 +68,15 @@ AimResult FindLaunchAngle(const std::vector<Template>& men, const glm::vec3& cat
                           const AimSettings& settings = {});
 AimResult FindLaunchAngle(const Template& man, const glm::vec3& catapultPoint, const glm::vec3& marker,
                           const AimSettings& settings = {});
+
+// Where a car's catapult point stands, relative to the centre of the barrier's stop trigger (of
+// depth `stopDepth`) in its lane, at the moment the car is caught by the trigger: the car rests on
+// its wheels (settled in a private world), its collider's front has just passed the trigger's near
+// face by `overshoot` (a fast car moves some 0.7 units in one physics step).
+glm::vec3 CatapultAtBarrier(const CarLibrary& cars, int number, float stopDepth, float overshoot = 0.35f);
+
+// The distinct catapult points of all the player's cars at the barrier, each once (points closer
+// than 2 cm count as one), lowest first.
+std::vector<glm::vec3> DistinctCatapultPoints(const CarLibrary& cars, float stopDepth, float overshoot = 0.35f);
 
 } // namespace gf

@@ -108,6 +108,7 @@ LevelDesc ReadLevel(const json& j, GameMode sport) {
     l.target.position = Vec3(t, "position", l.target.position);
     l.target.maxRandom = Vec3(t, "maxRandom", l.target.maxRandom);
     l.target.angle = t.value("angle", l.target.angle);
+    l.target.from = Vec3(t, "from", l.target.from);
     if (j.contains("goals"))
         for (const json& g : j.at("goals")) l.goals.push_back(ReadGoal(g));
     if (j.contains("goalkeepers"))

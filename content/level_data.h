@@ -76,6 +76,9 @@ struct TargetDesc {
     glm::vec3 position{0.0f};
     glm::vec3 maxRandom{0.0f};
     float angle = 20.0f;
+    // The catapult point `angle` was solved for, relative to the barrier's centre (x, height, z);
+    // throws from other points get the angle corrected for their start.
+    glm::vec3 from{0.0f, 1.9f, -2.6f};
 };
 
 struct LevelDesc {

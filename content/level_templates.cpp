@@ -3,11 +3,13 @@
 #include "flight/cam_end_trigger.h"
 #include "flight/car_stopper.h"
 #include "flight/change_layer.h"
+#include "flight/contact_trace.h"
 #include "flight/goal_trigger.h"
 #include "flight/goalkeeper.h"
 #include "flight/mark_trigger.h"
 #include "flight/water.h"
 #include "opponents/enemy_target.h"
+#include "platform/core/event_trace.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -58,6 +60,15 @@ GameObject& AddPart(GameObject& parent, const PartDesc& part, const std::string&
     return obj;
 }
 
+// What the event trace calls a man's touch of a kit's solid part; nullptr for parts it leaves out.
+const char* ContactKind(const std::string& kit, const std::string& part) {
+    if (kit == "goalkeeper" || kit == "defender" || kit == "lifeguard") return "keeper";
+    if (part.starts_with("Net")) return "net";
+    if (part.starts_with("Post") || part == "Crossbar") return "post";
+    if (part == "Backboard" || part == "Pole" || part == "Backdrop" || part == "Float") return "board";
+    return nullptr;
+}
+
 void AddKit(GameObject& parent, const LevelContent& content, const std::string& kit) {
     if (kit.empty()) return;
     auto it = content.kits.find(kit);
@@ -65,7 +76,12 @@ void AddKit(GameObject& parent, const LevelContent& content, const std::string& 
         Log::Warn("levels: no kit '" + kit + "'");
         return;
     }
-    for (const PartDesc& part : it->second.parts) AddPart(parent, part);
+    const bool traced = EventTrace::Of(parent.scene().engine()) != nullptr;
+    for (const PartDesc& part : it->second.parts) {
+        GameObject& obj = AddPart(parent, part);
+        if (!traced || !part.collider) continue;
+        if (const char* what = ContactKind(kit, part.name)) obj.AddComponent<ContactTrace>().what = what;
+    }
 }
 
 GameObject& AddTriggerBox(GameObject& parent, const std::string& name, const glm::vec3& center, const glm::vec3& size) {
@@ -189,6 +205,7 @@ void BuildLevel(GameObject& root, const LevelContent& content, const LevelDesc& 
     auto& target = marker.AddComponent<EnemyTarget>();
     target.maxRandom = level.target.maxRandom;
     target.angle = level.target.angle;
+    target.anglePoint = root.transform().position() + level.target.from + glm::vec3(0.0f, 0.0f, level.barrierZ);
 
     int n = 0;
     for (const GoalDesc& g : level.goals) AddGoal(root, content, g, n++);

@@ -2,6 +2,8 @@
 
 #include "driving/simple_camera_controller.h"
 #include "driving/speedometer.h"
+#include "platform/core/engine.h"
+#include "platform/core/event_trace.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -23,6 +25,8 @@ void SyncWheel(const Ref<WheelCollider>& collider, Transform* visual) {
 void PlayIf(const Ref<ParticleSystem>& ps) { if (ps) ps->Play(); }
 void StopIf(const Ref<ParticleSystem>& ps) { if (ps) ps->Stop(); }
 
+const char* const kZoneNames[] = {"Yellow", "Green", "Red"};
+
 } // namespace
 
 void CarController::Awake() {
@@ -41,6 +45,7 @@ void CarController::Init(gf::Speedometer* gauge, AccountStateHandler registerHan
 }
 
 void CarController::FixedUpdate() {
+    shiftTrace_.Step(engine(), rb ? rb->velocity().z * 3.6f : 0.0f);
     if (!isStart) {
         SetFrontTorque(0.0f);
         UpdateWheels();
@@ -62,9 +67,12 @@ void CarController::NextGear() {
     Push(gearVelocity[static_cast<size_t>(zone)]);
     speedometer->SetRandomZones();
     ++gear;
+    shiftTrace_.Shifted(engine(), "player", gear, kZoneNames[static_cast<size_t>(zone)],
+                        gearVelocity[static_cast<size_t>(zone)], speed);
     if (gear >= MAXGEAR) {
         isMaxGear = true;
         if (speedometer->IsPerfect()) {
+            if (EventTrace* trace = EventTrace::Of(engine())) trace->Emit("perfect", {{"racer", "player"}});
             PlayIf(firePS);
             PlayIf(windPS);
             if (auto* rig = SimpleCameraController::Instance.get()) rig->Perfect();
@@ -85,6 +93,8 @@ void CarController::OnTriggerEnter(Collider& other) {
 }
 
 void CarController::_Stop() {
+    if (EventTrace* trace = EventTrace::Of(engine()))
+        trace->Emit("barrier", {{"racer", "player"}, {"speed", rb ? rb->velocity().z * 3.6f : speed}});
     isStart = false;
     isWall = true;
     SetFrontTorque(0.0f);
@@ -96,6 +106,8 @@ void CarController::_Stop() {
 }
 
 void CarController::_Start() {
+    if (EventTrace* trace = EventTrace::Of(engine()))
+        trace->Emit("car_start", {{"racer", "player"}, {"lane", transform().position().x}});
     isStart = true;
     if (rb) rb->SetIsKinematic(false);
     gear = 1;

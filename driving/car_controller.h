@@ -1,6 +1,7 @@
 #pragma once
 // The player's car: front-wheel drive down its lane, three gear shifts judged on the speedometer, each
 // one a push along the track, a bonus push for three green shifts, and a stop at the barrier.
+#include "driving/shift_trace.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -74,6 +75,7 @@ private:
     bool isWall = false;
     bool isMaxGear = false;
     AccountStateHandler _delStop;
+    ShiftTrace shiftTrace_;
 };
 
 } // namespace gf

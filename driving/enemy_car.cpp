@@ -2,6 +2,7 @@
 
 #include "opponents/enemy_controller.h"
 #include "platform/core/engine.h"
+#include "platform/core/event_trace.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
@@ -20,6 +21,9 @@ void SyncWheel(const Ref<WheelCollider>& collider, Transform* visual) {
     collider->GetWorldPose(position, rotation);
     visual->SetPositionAndRotation(position, rotation);
 }
+
+// Forward speed as the player's gauge shows it.
+float SpeedOf(const Ref<Rigidbody>& rb) { return rb ? rb->velocity().z * 3.6f : 0.0f; }
 
 } // namespace
 
@@ -41,6 +45,8 @@ void EnemyCar::Init(float xPos, int number) {
 void EnemyCar::Show() { gameObject().SetActive(true); }
 
 void EnemyCar::_Start() {
+    if (EventTrace* trace = EventTrace::Of(engine()))
+        trace->Emit("car_start", {{"racer", EventTrace::Racer(numberEnemy)}, {"lane", transform().position().x}});
     gear = 0;
     isPerfect = true;
     isThrow = false;
@@ -50,6 +56,7 @@ void EnemyCar::_Start() {
 }
 
 void EnemyCar::FixedUpdate() {
+    shiftTrace_.Step(engine(), SpeedOf(rb));
     if (!isStart) return;
     SetFrontTorque(motorForce);  // the rear wheels only roll
     UpdateWheels();
@@ -62,6 +69,8 @@ Routine EnemyCar::StartNextGear() {
         NextGear();
     }
     if (isPerfect) {
+        if (EventTrace* trace = EventTrace::Of(engine()))
+            trace->Emit("perfect", {{"racer", EventTrace::Racer(numberEnemy)}});
         Push(PERFECTBONUS);
         if (firePS) firePS->Play();
     }
@@ -73,6 +82,9 @@ void EnemyCar::NextGear() {
     const int i = DrawGear();
     if (i == 0) isPerfect = false;
     Push(gearVelocity[static_cast<size_t>(i)]);
+    if (EventTrace::Of(engine()))
+        shiftTrace_.Shifted(engine(), EventTrace::Racer(numberEnemy).c_str(), gear + 1, "",
+                            gearVelocity[static_cast<size_t>(i)], SpeedOf(rb));
 }
 
 void EnemyCar::Push(float acceleration) {
@@ -83,6 +95,8 @@ void EnemyCar::Push(float acceleration) {
 void EnemyCar::OnTriggerEnter(Collider& other) {
     if (other.tag() != "STOP" || isThrow) return;
     const glm::vec3 from = catapultPoint ? catapultPoint->position() : transform().position();
+    if (EventTrace* trace = EventTrace::Of(engine()))
+        trace->Emit("barrier", {{"racer", EventTrace::Racer(numberEnemy)}, {"speed", SpeedOf(rb)}});
     if (EnemyController* controller = EnemyController::Instance)
         controller->ManThrow(numberEnemy, from, isPerfect);
     else

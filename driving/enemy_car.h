@@ -2,6 +2,7 @@
 // A computer opponent's car: front-wheel drive down its lane, three shifts at random moments, each a
 // push drawn from its own table, a bonus push with fire when no shift drew the weak push, and the
 // driver thrown at the barrier while the car drives on.
+#include "driving/shift_trace.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
@@ -78,6 +79,7 @@ private:
     bool isPerfect = true;
     bool isThrow = false;
     RoutineId shifting_{};
+    ShiftTrace shiftTrace_;
 };
 
 } // namespace gf

@@ -86,7 +86,8 @@ void PlayerController::CameraOnMan() {
     }
     const glm::vec3 end = target->ReturnRandomPoint();
     Transform& start = *carController->catapultPoint;
-    const float angle = target->ReturnRandomAngle();  // drawn after the point
+    // Drawn after the point, for this car's own catapult point.
+    const float angle = target->ReturnRandomAngle(start.position());
     man->_Start(end, start, angle);
     Transform* pelvis = man->rb_Pelvis ? &man->rb_Pelvis->transform() : &man->transform();
     if (auto* rig = Rig()) rig->CameraOnMan(pelvis);

@@ -5,6 +5,11 @@
 
 namespace gf {
 
+std::string TraceName(int hitterCode) {
+    if (hitterCode == kPlayerHitter) return "player";
+    return "enemy" + std::to_string(hitterCode - 1);
+}
+
 IMan* FindMan(const Collider& collider) {
     return collider.transform().root().gameObject().GetComponent<IMan>();
 }

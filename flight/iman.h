@@ -1,5 +1,7 @@
 #pragma once
 // What targets and triggers know of a thrown man, the player's or an opponent's.
+#include <string>
+
 namespace gf {
 
 class Collider;
@@ -17,6 +19,9 @@ public:
 
 // Hitter code of the player's man.
 constexpr int kPlayerHitter = 9;
+
+// How the event trace names the man of a hitter code: "player", "enemy0", "enemy1".
+std::string TraceName(int hitterCode);
 
 // The man a collider belongs to: the IMan on the collider's root object, or nullptr.
 IMan* FindMan(const Collider& collider);

@@ -2,6 +2,8 @@
 
 #include "flight/goal_trigger.h"
 #include "flight/iman.h"
+#include "platform/core/engine.h"
+#include "platform/core/event_trace.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
@@ -27,6 +29,8 @@ void MarkTrigger::OnTriggerEnter(Collider& other) {
     if (isHit_ || !goalTrigger || other.tag() != goalTrigger->manTag()) return;
     IMan* man = FindMan(other);
     if (!man) return;
+    if (EventTrace* trace = EventTrace::Of(engine()))
+        trace->Emit("hit", {{"what", "mark"}, {"who", TraceName(man->WhoHit())}, {"part", gameObject().name}});
     // The win goes out before the mark breaks and the goal stops.
     man->WhoWin();
     Hit();

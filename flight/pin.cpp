@@ -1,6 +1,8 @@
 #include "flight/pin.h"
 
 #include "flight/iman.h"
+#include "platform/core/engine.h"
+#include "platform/core/event_trace.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 
@@ -12,7 +14,13 @@ void Pin::OnCollisionEnter(const Collision& collision) {
     if (isHit || !collision.collider) return;
     if (collision.collider->tag() != manTag) return;
     // A "Man" collider whose root carries no man is somebody's loose part: ignored.
-    if (IMan* man = FindMan(*collision.collider)) whoHitMe = man->WhoHit();
+    IMan* man = FindMan(*collision.collider);
+    if (!man) return;
+    const int code = man->WhoHit();
+    if (code != whoHitMe)
+        if (EventTrace* trace = EventTrace::Of(engine()))
+            trace->Emit("hit", {{"what", "pin"}, {"who", TraceName(code)}, {"part", gameObject().name}});
+    whoHitMe = code;
 }
 
 void Pin::CheckPinFall() {

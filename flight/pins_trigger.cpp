@@ -3,6 +3,8 @@
 #include "flight/iman.h"
 #include "flight/pin.h"
 #include "game/game_manager.h"
+#include "platform/core/engine.h"
+#include "platform/core/event_trace.h"
 #include "platform/core/log.h"
 
 #include <algorithm>
@@ -35,6 +37,10 @@ void PinsTrigger::CheckPins() {
     std::erase_if(pins, [this](const Ref<Pin>& pin) {
         return !pin || std::find(removePins.begin(), removePins.end(), pin) != removePins.end();
     });
+    if (!removePins.empty())
+        if (EventTrace* trace = EventTrace::Of(engine()))
+            trace->Emit("pins_down", {{"fallen", static_cast<int>(removePins.size())},
+                                      {"standing", static_cast<int>(pins.size())}});
     removePins.clear();
     if (!pins.empty()) return;
 

@@ -2,6 +2,7 @@
 
 #include "flight/man_motion.h"
 #include "platform/core/engine.h"
+#include "platform/core/event_trace.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -30,10 +31,26 @@ void RagdollMan::Throw(const glm::vec3& end, const glm::vec3& startPoint, float 
     // Each body moves by the same impulse over its own mass.
     for (Rigidbody* body : Bodies())
         if (body) body->AddForce(impulse, ForceMode::Impulse);
+    if (EventTrace* trace = EventTrace::Of(engine())) {
+        // The launch speed of the man as a whole: every body's impulse over all of his mass.
+        float mass = 0.0f;
+        int bodies = 0;
+        for (Rigidbody* body : Bodies())
+            if (body) mass += body->mass(), ++bodies;
+        const float speed = mass > 0.0f ? glm::length(impulse) * static_cast<float>(bodies) / mass : 0.0f;
+        trace->Emit("launch", {{"who", TraceName(WhoHit())}, {"from", startPoint}, {"to", end}, {"angle", angle},
+                               {"speed", speed}});
+    }
 }
 
 void RagdollMan::ReflectFromWall(const glm::vec3& normal) {
     if (!rb_Head) return;
+    if (EventTrace* trace = EventTrace::Of(engine())) {
+        // The ray sees the wall for a few frames in a row: one line per bounce.
+        const double now = engine().time().timeDouble();
+        if (now - lastWallTrace_ > 0.25) trace->Emit("hit", {{"what", "wall"}, {"who", TraceName(WhoHit())}});
+        lastWallTrace_ = now;
+    }
     ChangeVelocity(WallBounceVelocity(rb_Head->velocity(), normal));
 }
 

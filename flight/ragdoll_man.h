@@ -44,6 +44,9 @@ protected:
     void RaycastWall();
     // Every body gets the same linear velocity; spins stay.
     void ChangeVelocity(const glm::vec3& newVelocity);
+
+private:
+    double lastWallTrace_ = -1.0;
 };
 
 } // namespace gf

@@ -7,6 +7,7 @@
 #include "game/zone_manager.h"
 #include "opponents/enemy_controller.h"
 #include "platform/core/engine.h"
+#include "platform/core/event_trace.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/sdk/analytics_sdk.h"
@@ -111,7 +112,18 @@ int GameManager::CarCount() const {
 void GameManager::StartGame() {
     MatchPlaying = true;
     isWin = isLose = false;
+    decidingEnemy_ = -1;
     const bool bonus = zoneManager && zoneManager->BonusLvl();
+    if (EventTrace* trace = EventTrace::Of(engine())) {
+        static const char* const kSports[] = {"Soccer", "BasketBall", "Bowling", "SwimmingPool", "Golf"};
+        const int sport = static_cast<int>(gameMode);
+        trace->Emit("match_start", {{"level", saveData.level},
+                                    {"sport", IsGameMode(sport) ? kSports[sport] : "?"},
+                                    {"position", zoneManager ? zoneManager->curCashLvl : 0},
+                                    {"bonus", bonus},
+                                    {"car", saveData.car},
+                                    {"seed", static_cast<long long>(engine().config().seed)}});
+    }
     if (bonus || saveData.level <= 1) {
         if (playerController) playerController->_Start(false);
     } else {
@@ -125,6 +137,7 @@ void GameManager::PlayerWin() {
     if (!MatchPlaying) return;
     MatchPlaying = false;
     isWin = true;
+    if (EventTrace* trace = EventTrace::Of(engine())) trace->Emit("outcome", {{"result", "win"}, {"by", "player"}});
     if (ui) ui->StartRoutine(ui->WinDelay());
     if (zoneManager) zoneManager->CalculateAndSaveNextZones();
 }
@@ -133,6 +146,7 @@ void GameManager::Lose() {
     if (isWin || isLose) return;
     if (zoneManager && zoneManager->BonusLvl()) {
         // The bonus level ends: no lose panel, the continue button instead.
+        if (EventTrace* trace = EventTrace::Of(engine())) trace->Emit("outcome", {{"result", "bonus_over"}});
         if (ui) ShowPanel(ui->continueFromBonusButton, true);
         zoneManager->ResetBonus();
         if (playerController && playerController->manController) playerController->manController->StopFixStackRigidbody();
@@ -143,6 +157,8 @@ void GameManager::Lose() {
         return;
     }
     MatchPlaying = false;
+    if (EventTrace* trace = EventTrace::Of(engine()))
+        trace->Emit("outcome", {{"result", "lose"}, {"by", decidingEnemy_ >= 0 ? EventTrace::Racer(decidingEnemy_) : "rest"}});
     if (ui) ui->ShowLose(true);
     isLose = true;
 }
@@ -152,12 +168,14 @@ void GameManager::EnemyWin(int numberEnemy) {
     // "<nickname> WON" over the win screen, and the label would stay into the next level.
     if (isWin) return;
     bowlingSecondThrow = false;  // an opponent's win leaves no second throw
+    decidingEnemy_ = numberEnemy;
     Lose();
     if (ui) ui->ShowEnemyWon(numberEnemy);
 }
 
 void GameManager::BowlingSecondTry() {
     bowlingSecondThrow = false;
+    if (EventTrace* trace = EventTrace::Of(engine())) trace->Emit("second_throw", {{"who", "player"}});
     if (!playerController) return;
     playerController->_Reset(true);
     playerController->_Start(randomPositions[0], true);

@@ -98,6 +98,7 @@ private:
     bool bowlingSecondThrow = false;
     bool isWin = false;
     bool isLose = false;
+    int decidingEnemy_ = -1;  // the opponent whose win is ending the match, for the event trace
 };
 
 } // namespace gf

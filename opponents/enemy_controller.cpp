@@ -8,6 +8,7 @@
 #include "opponents/enemy_target.h"
 #include "opponents/follow_name.h"
 #include "platform/core/engine.h"
+#include "platform/core/event_trace.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigidbody.h"
@@ -173,10 +174,12 @@ void EnemyController::ManThrow(int numberEnemy, const glm::vec3& catapultPoint, 
     float angle;
     if (isPerfect) {
         end = target->ReturnPerfectPoint();
-        angle = target->angle;
+        angle = target->AngleFrom(catapultPoint);
     } else {
         end = targetPos[static_cast<size_t>(numberEnemy)];
-        const float lo = target->angle - ANGLEBELOW, hi = target->angle + ANGLEABOVE;
+        // Spread around the angle that is perfect from this car's catapult point.
+        const float perfect = target->AngleFrom(catapultPoint);
+        const float lo = perfect - ANGLEBELOW, hi = perfect + ANGLEABOVE;
         angle = std::clamp(engine().random().Range(lo, hi), lo, hi);
     }
     man->Throw(end, catapultPoint, angle);
@@ -190,6 +193,8 @@ void EnemyController::Retry(int numberEnemy) {
         Log::Warn("enemy controller: a retry for opponent " + std::to_string(numberEnemy) + ", who does not exist");
         return;
     }
+    if (EventTrace* trace = EventTrace::Of(engine()))
+        trace->Emit("second_throw", {{"who", EventTrace::Racer(numberEnemy)}});
     if (EnemyCar* car = enemyCars[static_cast<size_t>(numberEnemy)].get()) car->_Retry();
     CreateNewMan(numberEnemy);
     if (EnemyTarget* target = EnemyTarget::Instance.get())

@@ -52,4 +52,15 @@ float EnemyTarget::ReturnRandomAngle() {
     return std::clamp(engine().random().Range(lo, hi), lo, hi);
 }
 
+float EnemyTarget::AngleFrom(const glm::vec3& catapultPoint) const {
+    return CorrectedAngle(launchModel, angle, anglePoint, catapultPoint, ReturnPerfectPoint());
+}
+
+float EnemyTarget::ReturnRandomAngle(const glm::vec3& catapultPoint) {
+    const float perfect = AngleFrom(catapultPoint);
+    const float lo = perfect - ANGLEBELOW;
+    const float hi = perfect + ANGLEABOVE;
+    return std::clamp(engine().random().Range(lo, hi), lo, hi);
+}
+
 } // namespace gf

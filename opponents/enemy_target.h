@@ -1,5 +1,6 @@
 #pragma once
 // The level's target marker: the aim point and launch angle, exact or with a random spread.
+#include "flight/launch_model.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -14,6 +15,10 @@ public:
 
     glm::vec3 maxRandom{0.0f};  // full size of the spread box, centred on the marker
     float angle = 0.0f;         // launch angle of a perfect throw, degrees
+    // The catapult point `angle` was found for: a throw from anywhere else (another car's catapult,
+    // another lane) gets the angle corrected for its own start.
+    glm::vec3 anglePoint{0.0f};
+    LaunchModel launchModel;
 
     void Awake() override;
 
@@ -22,6 +27,9 @@ public:
     glm::vec3 ReturnRandomPoint();
     // Up to 1.5 degrees below and 2.5 above the level's angle.
     float ReturnRandomAngle();
+    // The launch angle of a perfect throw from `catapultPoint`, and one spread around it as above.
+    float AngleFrom(const glm::vec3& catapultPoint) const;
+    float ReturnRandomAngle(const glm::vec3& catapultPoint);
 
     static constexpr float ANGLEBELOW = 1.5f;
     static constexpr float ANGLEABOVE = 2.5f;

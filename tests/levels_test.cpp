@@ -1,6 +1,7 @@
 // The level content in assets/levels: its shape, its growing difficulty, and flights into it with
 // the game's launch impulse on the real physics world.
 #include "content/aim_tool.h"
+#include "content/car_templates.h"
 #include "content/level_data.h"
 #include "content/level_templates.h"
 #include "content/man_templates.h"
@@ -254,11 +255,14 @@ TEST(LevelFlight, SpreadNeedsSteeringAndSteeringIsEnough) {
     }
 }
 
-// The real rag-doll men, launched as the player's launch does, unsteered, at the perfect point.
-int RealMenScoring(const LevelDesc& level, float lane, double wait, std::string* misses) {
+// The real rag-doll men, launched as the player's launch does, unsteered, at the perfect point and
+// with the angle the marker gives for their catapult point (relative to the barrier, in lane 0).
+int RealMenScoring(const LevelDesc& level, const glm::vec3& catapultPoint, float lane, double wait,
+                   std::string* misses, size_t menCount = 3) {
     static const std::vector<Template> men = LoadPlayerManTemplates();
     int scored = 0;
-    for (const Template& manT : men) {
+    for (size_t m = 0; m < std::min(menCount, men.size()); ++m) {
+        const Template& manT = men[m];
         Log::SetQuiet(true);
         EngineConfig config;
         config.seed = 5;
@@ -271,17 +275,17 @@ int RealMenScoring(const LevelDesc& level, float lane, double wait, std::string*
         for (int i = 0; i < static_cast<int>(wait * 60); ++i) engine.Frame(1.0 / 60.0);
         EnemyTarget* target = EnemyTarget::Instance.get();
         GameObject& catapult = engine.scene().CreateObject("Catapult");
-        catapult.transform().localPosition = {lane, kCatapultHeight, level.barrierZ - kCatapultBehind};
+        catapult.transform().localPosition = catapultPoint + glm::vec3(lane, 0.0f, level.barrierZ);
         ManController* man = engine.scene().Instantiate(manT).GetComponentInChildren<ManController>(true);
         if (!target || !man) return 0;
         if (level.sport == GameMode::Golf) man->golfWallReflect = true;
-        man->_Start(target->ReturnPerfectPoint(), catapult.transform(), target->angle);
+        man->_Start(target->ReturnPerfectPoint(), catapult.transform(), target->AngleFrom(catapult.transform().position()));
         std::vector<MarkTrigger*> marks;
         root.GetComponentsInChildren(marks);
         bool hit = false;
         for (int i = 0; i < 6 * 60 && !hit; ++i) {
             engine.Frame(1.0 / 60.0);
-            for (MarkTrigger* m : marks) hit = hit || m->isHit();
+            for (MarkTrigger* mk : marks) hit = hit || mk->isHit();
         }
         scored += hit;
         if (!hit && misses) *misses += " " + manT.name;
@@ -289,16 +293,47 @@ int RealMenScoring(const LevelDesc& level, float lane, double wait, std::string*
     return scored;
 }
 
-TEST(LevelFlight, RealMenScoreUnsteeredWithThePerfectThrow) {
-    for (int s : kSports)
-        for (const LevelDesc& level : Content().sports[static_cast<size_t>(s)])
+std::vector<double> ThrowTimes(const LevelDesc& level) {
+    return level.goals.front().isMoving ? std::vector<double>{0.3, 1.1, 2.4} : std::vector<double>{0.3};
+}
+
+class RealMen : public testing::TestWithParam<int> {};
+
+// From the catapult point the level's angle was solved for, and from the lowest and the highest of
+// all cars', in every lane, the men score.
+TEST_P(RealMen, ScoreUnsteeredWithThePerfectThrow) {
+    static const std::vector<glm::vec3> points =
+        DistinctCatapultPoints(LoadCarLibrary(CarsAssetPath()), Content().barrier.stopSize.z);
+    ASSERT_GE(points.size(), 2u);
+    for (const LevelDesc& level : Content().sports[static_cast<size_t>(GetParam())])
+        for (const glm::vec3& from : {level.target.from, points.front(), points.back()})
             for (float lane : {-4.0f, 0.0f, 4.0f})
-                for (double wait : level.goals.front().isMoving ? std::vector<double>{0.3, 1.1, 2.4} : std::vector<double>{0.3}) {
+                for (double wait : ThrowTimes(level)) {
+                    // All three men from the point the angle was solved for, one from the others.
+                    const size_t men = from == level.target.from ? 3 : 1;
                     std::string misses;
-                    EXPECT_EQ(RealMenScoring(level, lane, wait, &misses), 3)
-                        << level.name << " lane " << lane << " thrown at " << wait << " s:" << misses;
+                    EXPECT_EQ(RealMenScoring(level, from, lane, wait, &misses, men), static_cast<int>(men))
+                        << level.name << " from (" << from.y << ", " << from.z << ") lane " << lane << " thrown at "
+                        << wait << " s:" << misses;
                 }
 }
+
+// The pool's skipping levels meet the water on the way: every car's catapult point, one man.
+TEST(LevelFlight, SkippingThrowsScoreFromEveryCatapultPoint) {
+    static const std::vector<glm::vec3> points =
+        DistinctCatapultPoints(LoadCarLibrary(CarsAssetPath()), Content().barrier.stopSize.z);
+    for (const LevelDesc& level : Content().sports[static_cast<size_t>(GameMode::SwimmingPool)]) {
+        if (level.target.angle >= 12.0f) continue;  // thrown straight at the board
+        for (const glm::vec3& from : points)
+            for (double wait : ThrowTimes(level)) {
+                std::string misses;
+                EXPECT_EQ(RealMenScoring(level, from, 0.0f, wait, &misses, 1), 1)
+                    << level.name << " from (" << from.y << ", " << from.z << ") thrown at " << wait << " s:" << misses;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sports, RealMen, testing::Values(0, 1, 3, 4));
 
 // The stored angles agree with the aim tool's search with the real men. The pool's skipping levels
 // are thrown flatter than a straight flight at the board would need, so that the man meets the water.
