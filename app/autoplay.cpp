@@ -278,6 +278,9 @@ void Autoplay::WatchOutcome(GameManager& gm, UI& ui) {
         stuck_ = true;
         played_ = settings_.matches;
         engine_.quitRequested = true;
+    } else if (settings_.quitWhenDecided && played_ + 1 >= settings_.matches) {
+        Report(outcome_.c_str());
+        engine_.quitRequested = true;
     }
     (void)gm;
 }

@@ -24,6 +24,7 @@ struct AutoplaySettings {
     int matches = 1;
     double miss = 0.0;  // chance that a shift is a random tap
     bool noSteer = false;  // never drag the flying man
+    bool quitWhenDecided = false;  // end the run once the last match is decided, before its screens
     uint32_t seed = 0;
     FILE* out = stdout;
 };

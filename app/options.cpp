@@ -17,6 +17,8 @@ int ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--matches", o.matches, "Autoplay: matches to play")->check(CLI::PositiveNumber);
     app.add_option("--miss", o.miss, "Autoplay: chance that a shift is a random tap")->check(CLI::Range(0.0, 1.0));
     app.add_flag("--no-steer", o.noSteer, "Autoplay: shift as usual but never steer the flying man");
+    app.add_flag("--quit-when-decided", o.quitWhenDecided,
+                 "Autoplay: end the run as soon as the last match is decided (its coins before the counters pay)");
     app.add_option("--events", o.events, "Write one JSON line per game event to this file");
     auto* place = app.add_option("--place", o.place,
                                  "Replace the save with a new one placed at a level, e.g. Bowling:9 or 2:9 "

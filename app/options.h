@@ -17,6 +17,7 @@ struct RunOptions {
     int matches = 1;
     double miss = 0.0;
     bool noSteer = false;        // autoplay: shift as usual, never drag the flying man
+    bool quitWhenDecided = false;  // autoplay: end as soon as the last match is decided
     std::string events;          // write the trace of game events to this file
     std::string place;           // "SPORT:POSITION": start from a new save placed at that level
     int car = 0;                 // the car of the placed save

@@ -41,7 +41,8 @@ bool PlaceSave(const RunOptions& o) {
 }
 
 AutoplaySettings BotSettings(const RunOptions& o) {
-    return {.matches = o.matches, .miss = o.miss, .noSteer = o.noSteer, .seed = o.seed};
+    return {.matches = o.matches, .miss = o.miss, .noSteer = o.noSteer,
+            .quitWhenDecided = o.quitWhenDecided, .seed = o.seed};
 }
 
 // Renders the current frame offscreen and writes it; the exit code of the run.
