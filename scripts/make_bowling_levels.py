@@ -13,7 +13,7 @@ import os
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "levels")
 
 # The launch model, the barrier and the catapult point are the other levels' own.
-from make_levels import BARRIER_Z, CATAPULT, solve_angle  # noqa: E402
+from make_levels import BARRIER_Z, CATAPULT_FROM, angles_over_cars, solve_angle  # noqa: E402
 
 PIN_RADIUS = 0.28
 TARGET_HEIGHT = 1.0  # the man crosses the target plane at the pins' waists
@@ -80,6 +80,7 @@ def bowling_levels():
         # Aim low into the front third of the rack, so the man ploughs on through the rest.
         target = [r(cx), TARGET_HEIGHT, r(oz + min(zs) + TARGET_DEPTH * (max(zs) - min(zs)))]
         angle = solve_angle(target)
+        print("  Bowling #%-7d angle %6.2f  every car and lane %.2f to %.2f" % ((i + 1, angle) + angles_over_cars(target, angle)))
         depth = max(zs) + 6.0
         decor = [
             part([0, 0.006, r(oz + depth / 2 - 4)], [10, 0.01, r(depth + 8)], "#e3b778", shape="Plane", name="Lane"),
@@ -95,7 +96,7 @@ def bowling_levels():
         levels.append({
             "name": "Bowling #%d" % (i + 1),
             "barrierZ": BARRIER_Z,
-            "target": {"position": target, "maxRandom": list(spread), "angle": angle},
+            "target": {"position": target, "maxRandom": list(spread), "angle": angle, "from": list(CATAPULT_FROM)},
             "camEnd": [{"center": [0, 4, r(oz - 6.0)], "size": [22, 10, 1]}],
             "decor": decor,
             "pins": {"origin": [0.0, 0.0, r(oz)], "spots": spots},
@@ -144,7 +145,8 @@ def bonus_levels():
         levels.append({
             "name": "Bonus #%d" % (i + 1),
             "barrierZ": BARRIER_Z,
-            "target": {"position": target, "maxRandom": [2, 1.5, 0], "angle": solve_angle(target)},
+            "target": {"position": target, "maxRandom": [2, 1.5, 0], "angle": solve_angle(target),
+                       "from": list(CATAPULT_FROM)},
             "camEnd": [{"center": [0, 4, r(hz - 4.0)], "size": [14, 10, 1]}],
             "decor": [
                 part([0, r(height / 2), r(hz + 1.0)], [0.6, r(height / 2), 0.6], "#3a3f55", shape="Cylinder",

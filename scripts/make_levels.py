@@ -4,7 +4,10 @@
 The launch angle of each level is found here by flying the thrown man's centre of mass from the
 catapult point with the game's launch impulse (each of the eleven bodies gets J = 1.5 k (u.x, sin a, u.z),
 k = sqrt(6.81 D)), gravity and the men's linear drag, so that it crosses the target's plane at the
-target's height. Run it after changing a table:  python3 scripts/make_levels.py
+target's height. That catapult point is written beside the angle ("from", relative to the barrier): the
+game corrects the angle for a throw from any other car's catapult point or lane by the same flight
+(angle + solved(from there) - solved(from here)), and this script prints the range of angles every car
+gets. Run it after changing a table:  python3 scripts/make_levels.py
 """
 import json
 import math
@@ -13,7 +16,13 @@ import os
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "levels")
 
 BARRIER_Z = 100.0
-CATAPULT = (0.0, 1.9, BARRIER_Z - 2.6)   # the catapult point of a car stopped at the barrier
+CATAPULT_FROM = (0.0, 1.9, -2.6)          # the catapult point the angles are solved for, from the barrier
+CATAPULT = (CATAPULT_FROM[0], CATAPULT_FROM[1], BARRIER_Z + CATAPULT_FROM[2])
+CARS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "cars.json")
+STOP_DEPTH = 1.0      # the barrier's stop trigger, centred on the barrier line
+RIDE_HEIGHT = 0.05    # a car resting on its springs stands about this much above its template's height
+OVERSHOOT = 0.35      # how far past the trigger's face a car is when the trigger catches it
+LANES = (-4.0, 0.0, 4.0)
 MAN_BODIES = 11
 MAN_MASS = 10.6                           # the eleven bodies of assets/men.json
 MAN_DRAG = 0.05
@@ -103,7 +112,7 @@ def solve_skip_angle(target, water, start=CATAPULT, tolerance=0.35):
     return round((best[0] + best[-1]) / 2, 2)
 
 
-def solve_angle(target, start=CATAPULT):
+def solve_angle(target, start=CATAPULT, digits=2):
     lo, hi = 0.5, 85.0
     for _ in range(60):
         mid = (lo + hi) / 2
@@ -112,17 +121,33 @@ def solve_angle(target, start=CATAPULT):
             hi = mid
         else:
             lo = mid
-    return round((lo + hi) / 2, 2)
+    return round((lo + hi) / 2, digits)
 
 
-def miss_from_lanes(target, angle):
-    """How far the centre of mass passes from the target when thrown from the side lanes."""
-    worst = 0.0
-    for x in (-4.0, 4.0):
-        start = (x, CATAPULT[1], CATAPULT[2])
-        y, px, _ = fly(start, launch_velocity(start, target, angle), target[2])
-        worst = max(worst, math.hypot(y - target[1], px - target[0]))
-    return round(worst, 2)
+def car_catapult_points():
+    """Every car's catapult point at the moment the barrier catches it, relative to the barrier, once each."""
+    with open(CARS) as f:
+        cars = json.load(f)["cars"]
+    points = set()
+    for car in cars:
+        cp = car["catapultPoint"]
+        front = car["collider"]["center"][2] + car["collider"]["size"][2] / 2
+        points.add((round(cp[1] + RIDE_HEIGHT, 2), round(-STOP_DEPTH / 2 + OVERSHOOT - front + cp[2], 2)))
+    return sorted(points)
+
+
+CAR_POINTS = car_catapult_points()
+
+
+def corrected_angle(angle, target, start):
+    """The game's correction of a level's angle for a throw from `start` instead of CATAPULT."""
+    return angle + solve_angle(target, start, digits=4) - solve_angle(target, CATAPULT, digits=4)
+
+
+def angles_over_cars(target, angle):
+    """The lowest and highest angle any car gets in any lane."""
+    got = [corrected_angle(angle, target, (x, y, BARRIER_Z + z)) for (y, z) in CAR_POINTS for x in LANES]
+    return round(min(got), 2), round(max(got), 2)
 
 
 def col(hex_colour):
@@ -269,7 +294,8 @@ def common():
         target = [0.0, 4.5, bz + z]
         angle = solve_angle(target)
         bonus.append({"name": "Bonus #%d" % (i + 1), "barrierZ": bz,
-                      "target": {"position": target, "maxRandom": [2, 1.5, 0], "angle": angle},
+                      "target": {"position": target, "maxRandom": [2, 1.5, 0], "angle": angle,
+                                 "from": list(CATAPULT_FROM)},
                       "camEnd": [{"center": [0, 4, bz + z - 4], "size": [14, 10, 1]}],
                       "decor": decor})
     return {
@@ -296,10 +322,11 @@ def level(name, target_pos, spread, goals, **extra):
     n = int(name.split("#")[1])
     spread = [round(c * (1.0 + SPREAD_GROWTH * (n - 1)), 2) for c in spread]
     out = {"name": name, "barrierZ": BARRIER_Z,
-           "target": {"position": [round(c, 3) for c in target_pos], "maxRandom": spread, "angle": angle},
+           "target": {"position": [round(c, 3) for c in target_pos], "maxRandom": spread, "angle": angle,
+                      "from": list(CATAPULT_FROM)},
            "goals": goals}
     out.update(extra)
-    out["_laneMiss"] = miss_from_lanes(target_pos, angle)
+    out["_carAngles"] = angles_over_cars(target_pos, angle)
     return out
 
 
@@ -527,8 +554,10 @@ def main():
                             ("swimming_pool.json", swimming_pool), ("golf.json", golf)):
         levels = make()
         for lv in levels:
-            miss = lv.pop("_laneMiss")
-            note = "skips on the water" if lv.get("_skips") else "side-lane miss %.2f m" % miss
+            lo, hi = lv.pop("_carAngles")
+            note = "every car and lane %.2f to %.2f" % (lo, hi)
+            if lv.get("_skips"):
+                note += ", skips on the water"
             lv.pop("_skips", None)
             print("  %-16s angle %6.2f  %s" % (lv["name"], lv["target"]["angle"], note))
         write(file_name, {"_about": "Eleven levels, easiest first. Written by scripts/make_levels.py.", "levels": levels})
