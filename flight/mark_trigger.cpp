@@ -9,6 +9,8 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 
+#include <algorithm>
+
 namespace gf {
 
 void MarkTrigger::Awake() {
@@ -26,11 +28,19 @@ void MarkTrigger::Awake() {
 }
 
 void MarkTrigger::OnTriggerEnter(Collider& other) {
-    if (isHit_ || !goalTrigger || other.tag() != goalTrigger->manTag()) return;
+    if (!goalTrigger || other.tag() != goalTrigger->manTag()) return;
     IMan* man = FindMan(other);
     if (!man) return;
-    if (EventTrace* trace = EventTrace::Of(engine()))
-        trace->Emit("hit", {{"what", "mark"}, {"who", TraceName(man->WhoHit())}, {"part", gameObject().name}});
+    if (EventTrace* trace = EventTrace::Of(engine())) {
+        // A man flying into a mark that another has broken would have scored: the trace says so, once.
+        const int who = man->WhoHit();
+        if (std::find(tracedMen_.begin(), tracedMen_.end(), who) == tracedMen_.end()) {
+            tracedMen_.push_back(who);
+            trace->Emit("hit", {{"what", "mark"}, {"who", TraceName(who)}, {"part", gameObject().name},
+                                {"broken", isHit_}});
+        }
+    }
+    if (isHit_) return;
     // The win goes out before the mark breaks and the goal stops.
     man->WhoWin();
     Hit();

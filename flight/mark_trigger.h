@@ -33,6 +33,7 @@ private:
     std::vector<glm::quat> rotations_;
     std::vector<Rigidbody*> rigidbodies_;
     bool isHit_ = false;
+    std::vector<int> tracedMen_;  // hitter codes already in the event trace: each limb enters again
 };
 
 } // namespace gf
