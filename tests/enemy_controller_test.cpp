@@ -139,19 +139,22 @@ TEST_F(OpponentScene, PerfectThrowsAimAtTheTargetAndOthersAtTheSpreadPointWithAS
     ASSERT_EQ(Man(0)->throws.size(), 1u);
     EXPECT_EQ(Man(0)->throws[0].end, target.ReturnPerfectPoint());
     EXPECT_EQ(Man(0)->throws[0].start, from);
-    EXPECT_EQ(Man(0)->throws[0].angle, target.angle);
+    // The level's angle, corrected for the catapult point it is thrown from.
+    const float perfect = target.AngleFrom(from);
+    EXPECT_EQ(Man(0)->throws[0].angle, perfect);
+    EXPECT_NE(perfect, target.angle);
     float lo = 1e9f, hi = -1e9f;
     for (int i = 0; i < 300; ++i) ec->ManThrow(1, from, false);
     ASSERT_EQ(Man(1)->throws.size(), 300u);
     for (const ThrowCall& t : Man(1)->throws) {
         EXPECT_EQ(t.end, ec->targetPos[1]);
-        EXPECT_GE(t.angle, target.angle - 1.5f);
-        EXPECT_LE(t.angle, target.angle + 2.5f);
+        EXPECT_GE(t.angle, perfect - 1.5f);
+        EXPECT_LE(t.angle, perfect + 2.5f);
         lo = std::min(lo, t.angle);
         hi = std::max(hi, t.angle);
     }
-    EXPECT_LT(lo, target.angle - 1.2f);  // the spread reaches both sides, further above
-    EXPECT_GT(hi, target.angle + 2.2f);
+    EXPECT_LT(lo, perfect - 1.2f);  // the spread reaches both sides, further above
+    EXPECT_GT(hi, perfect + 2.2f);
     EXPECT_TRUE(Man(1)->gameObject().activeSelf());
     // From the throw on, the label follows the man's pelvis at no extra height.
     EXPECT_EQ(Label(1)->Target(), &Man(1)->rb_Pelvis->transform());
