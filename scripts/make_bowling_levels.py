@@ -16,7 +16,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", 
 from make_levels import BARRIER_Z, CATAPULT_FROM, angles_over_cars, solve_angle  # noqa: E402
 
 PIN_RADIUS = 0.28
-TARGET_HEIGHT = 1.0  # the man crosses the target plane at the pins' waists
+TARGET_HEIGHT = 0.8  # the man crosses the target plane below the pins' waists: a high throw still hits
 TARGET_DEPTH = 0.3   # a third of the way into the rack
 
 
@@ -52,21 +52,21 @@ def column(count, spacing, x=0.0, z=0.0):
 
 
 # Each level: pins' distance past the barrier, the spots, the opponents' spread.
-# Difficulty grows with the number of pins, the gaps between them, how far they stand and how deep the
-# rack runs; every pin stays near the line of a throw at the target, so two good throws can clear it.
-# One straight throw clears the early racks; the late ones often need the second throw.
+# The racks stay tight enough for a steered throw and a second one to fell every pin; what grows is the
+# rack's size and depth, its distance, and above all the spread of an unsteered throw against the rack's
+# width, so a straight throw strikes the first racks nearly always and the last ones about half the time.
 BOWLING = [
-    (20.0, column(3, 0.9), (1.5, 0.5, 0.5)),
-    (21.0, rack(2, 0.8), (1.5, 0.5, 0.5)),
-    (22.0, rack(2, 0.8) + [[0.0, 1.45]], (2.0, 0.5, 1.0)),
-    (23.0, rack(3, 0.85), (2.0, 0.6, 1.0)),
-    (24.0, rack(3, 0.95) + [[0.0, 2.7]], (2.5, 0.6, 1.0)),
-    (25.0, rack(4, 0.8), (2.5, 0.7, 1.5)),
-    (26.0, rack(4, 0.9), (3.0, 0.7, 1.5)),
-    (27.0, rack(3, 0.9) + rack(3, 0.9, z=3.0), (3.5, 0.8, 1.5)),
-    (28.0, rack(4, 0.95) + [[-1.3, 3.6], [1.3, 3.6]], (3.5, 0.8, 2.0)),
-    (30.0, rack(5, 0.85), (4.0, 0.9, 2.0)),
-    (32.0, rack(5, 0.95) + [[-0.9, 4.6], [0.9, 4.6], [0.0, 5.4]], (4.5, 1.0, 2.5)),
+    (16.0, rack(2, 0.7), (0.4, 0.2, 0.2)),
+    (17.0, rack(2, 0.72), (0.5, 0.2, 0.2)),
+    (22.0, rack(3, 0.7), (1.3, 0.4, 0.6)),
+    (23.0, rack(3, 0.75) + [[0.0, 2.4]], (1.5, 0.5, 0.7)),
+    (24.0, rack(3, 0.8), (1.9, 0.5, 0.8)),
+    (25.0, rack(4, 0.7), (2.4, 0.6, 1.0)),
+    (26.0, rack(4, 0.72), (2.8, 0.6, 1.0)),
+    (27.0, rack(4, 0.78), (3.1, 0.7, 1.2)),
+    (28.0, rack(4, 0.8) + [[0.0, 3.3]], (3.2, 0.7, 1.2)),
+    (30.0, rack(5, 0.72), (3.1, 0.8, 1.3)),
+    (32.0, rack(5, 0.72) + [[0.0, 3.3]], (3.2, 0.9, 1.4)),
 ]
 
 
