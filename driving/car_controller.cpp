@@ -2,11 +2,14 @@
 
 #include "driving/simple_camera_controller.h"
 #include "driving/speedometer.h"
+#include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/particle_system.h"
+
+#include <algorithm>
 
 namespace gf {
 
@@ -51,10 +54,21 @@ void CarController::FixedUpdate() {
     const glm::vec3 velocity = rb ? rb->velocity() : glm::vec3(0.0f);
     speed = transform().InverseTransformDirection(velocity).z * 3.6f;
     if (auto* rig = SimpleCameraController::Instance.get()) rig->speedCar = speed;
+    UpdateEngineSound();
     if (!speedometer) return;
     speedometer->WorkOn(speed);
     if (!isMaxGear && speedometer->AutoNextGear()) NextGear();
 }
+
+void CarController::UpdateEngineSound() {
+    if (!engineVoice_) return;
+    const float revs = speedometer ? speedometer->Angle() / Speedometer::MAXANGLE : 0.0f;
+    const float pitch = 0.7f + 0.12f * static_cast<float>(std::max(gear - 1, 0)) + 0.6f * revs +
+                        0.0015f * std::clamp(speed, 0.0f, 250.0f);
+    engine().System<Audio>().SetVoice(engineVoice_, 1.0f, pitch);
+}
+
+void CarController::OnDestroy() { engine().System<Audio>().StopVoice(engineVoice_); }
 
 void CarController::NextGear() {
     if (!speedometer) return;
@@ -65,6 +79,7 @@ void CarController::NextGear() {
     if (gear >= MAXGEAR) {
         isMaxGear = true;
         if (speedometer->IsPerfect()) {
+            engine().System<Audio>().PlaySound("perfect");
             PlayIf(firePS);
             PlayIf(windPS);
             if (auto* rig = SimpleCameraController::Instance.get()) rig->Perfect();
@@ -89,6 +104,11 @@ void CarController::_Stop() {
     isWall = true;
     SetFrontTorque(0.0f);
     UpdateWheels();
+    Audio& audio = engine().System<Audio>();
+    audio.PlaySound("barrier");
+    // No more torque: the engine dies away while the car coasts into the braking bed.
+    audio.StopVoice(engineVoice_, 1.2f);
+    engineVoice_ = {};
     if (_delStop) _delStop();
     StopIf(smokePS);
     StopIf(windPS);
@@ -105,6 +125,9 @@ void CarController::_Start() {
     }
     PlayIf(smokePS);
     PlayIf(wheelTrailPS);
+    Audio& audio = engine().System<Audio>();
+    audio.StopVoice(engineVoice_);
+    engineVoice_ = audio.PlayLoop("engine", 1.0f, 0.7f, 0.0f, 0.15f);
 }
 
 void CarController::NewStartPosition(float x) {
@@ -126,6 +149,8 @@ void CarController::_Reset() {
     }
     if (speedometer) speedometer->_Reset();
     if (firePS && firePS->isPlaying()) firePS->Stop();
+    engine().System<Audio>().StopVoice(engineVoice_, 0.1f);
+    engineVoice_ = {};
 }
 
 void CarController::SetFrontTorque(float torque) {
