@@ -68,7 +68,9 @@ void CarController::UpdateEngineSound() {
     engine().System<Audio>().SetVoice(engineVoice_, 1.0f, pitch);
 }
 
-void CarController::OnDestroy() { engine().System<Audio>().StopVoice(engineVoice_); }
+void CarController::OnDestroy() {
+    if (engineVoice_) engine().System<Audio>().StopVoice(engineVoice_);
+}
 
 void CarController::NextGear() {
     if (!speedometer) return;
@@ -149,7 +151,7 @@ void CarController::_Reset() {
     }
     if (speedometer) speedometer->_Reset();
     if (firePS && firePS->isPlaying()) firePS->Stop();
-    engine().System<Audio>().StopVoice(engineVoice_, 0.1f);
+    if (engineVoice_) engine().System<Audio>().StopVoice(engineVoice_, 0.1f);
     engineVoice_ = {};
 }
 

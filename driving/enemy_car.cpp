@@ -70,7 +70,7 @@ void EnemyCar::UpdateEngineSound() {
 }
 
 void EnemyCar::StopEngineSound() {
-    engine().System<Audio>().StopVoice(engineVoice_, 0.3f);
+    if (engineVoice_) engine().System<Audio>().StopVoice(engineVoice_, 0.3f);
     engineVoice_ = {};
 }
 

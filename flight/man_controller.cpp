@@ -75,7 +75,7 @@ void ManController::OnEnable() {
 void ManController::OnDisable() {
     CancelInvoke("CheckNullVelocity");
     CancelInvoke("FixStackRigidbody");
-    engine().System<Audio>().StopVoice(windVoice_, 0.2f);
+    if (windVoice_) engine().System<Audio>().StopVoice(windVoice_, 0.2f);
     windVoice_ = {};
 }
 
