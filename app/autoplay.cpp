@@ -105,6 +105,7 @@ float Autoplay::DrawShiftPoint(float red, float green) {
 
 void Autoplay::EndOfFrame() {
     if (finished()) return;
+    if (phase_ == Phase::Match) WatchCar();
     if (releaseNext_) {
         engine_.pointer().Release({pointerX_, pointerY_});
         releaseNext_ = false;
@@ -179,9 +180,9 @@ void Autoplay::HookEnemyWon(GameManager& gm) {
     };
 }
 
-void Autoplay::DriveCar() {
+void Autoplay::WatchCar() {
     GameManager* gm = GameManager::Instance;
-    PlayerController* player = gm->playerController.get();
+    PlayerController* player = gm ? gm->playerController.get() : nullptr;
     CarController* car = player ? player->carController.get() : nullptr;
     Speedometer* gauge = car ? car->Speedometer() : nullptr;
     if (!car || !gauge) return;
@@ -209,6 +210,17 @@ void Autoplay::DriveCar() {
     lastR_ = r;
     lastRed_ = red;
     lastGreen_ = green;
+}
+
+void Autoplay::DriveCar() {
+    GameManager* gm = GameManager::Instance;
+    PlayerController* player = gm->playerController.get();
+    CarController* car = player ? player->carController.get() : nullptr;
+    Speedometer* gauge = car ? car->Speedometer() : nullptr;
+    if (!car || !gauge) return;
+    const float r = gauge->Angle() / -Speedometer::MAXANGLE + 1.0f;
+    const float red = gauge->redLine ? gauge->redLine->fillAmount : 0.0f;
+    const float green = gauge->greenLine ? gauge->greenLine->fillAmount : 0.0f;
 
     if (!car->IsStart() || car->IsMaxGear() || player->delayInput || gm->firstTraining || dragging_) return;
     if (shiftAt_ < 0.0f) shiftAt_ = DrawShiftPoint(red, green);

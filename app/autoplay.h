@@ -46,6 +46,9 @@ private:
 
     void StartMatch(GameManager& gm);
     void DriveCar();
+    // Notes a shift or the stop at the barrier in the frame just run; every frame of a match, so
+    // that the time is the frame's own even when the bot is busy releasing a tap.
+    void WatchCar();
     void SteerMan();
     void WatchOutcome(GameManager& gm, UI& ui);
     void EndedScreens(UI& ui);
