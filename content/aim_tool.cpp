@@ -63,7 +63,7 @@ AimShot SimulateThrow(const Template& man, const glm::vec3& catapultPoint, const
         return shot;
     }
     if (auto* player = dynamic_cast<ManController*>(ragdoll))
-        player->_Start(marker, start.transform(), angle);
+        player->Start_(marker, start.transform(), angle);
     else
         ragdoll->Throw(marker, catapultPoint, angle);
     // Nobody must hear of this throw: the controller's timers stop with it.

@@ -40,7 +40,7 @@ void EnemyCar::Init(float xPos, int number) {
 
 void EnemyCar::Show() { gameObject().SetActive(true); }
 
-void EnemyCar::_Start() {
+void EnemyCar::Start_() {
     gear = 0;
     isPerfect = true;
     isThrow = false;
@@ -90,7 +90,7 @@ void EnemyCar::OnTriggerEnter(Collider& other) {
     isThrow = true;
 }
 
-void EnemyCar::_Retry() {
+void EnemyCar::Retry_() {
     if (rb) rb->SetIsKinematic(true);
     transform().SetPosition(startPos);
     transform().SetEulerAngles({0.0f, 0.0f, 0.0f});
@@ -105,7 +105,7 @@ void EnemyCar::_Retry() {
     shifting_ = StartRoutine(StartNextGear());
 }
 
-void EnemyCar::_Stop() {
+void EnemyCar::Stop_() {
     isStart = false;
     if (rb) rb->SetIsKinematic(true);
     SetFrontTorque(0.0f);

@@ -51,7 +51,7 @@ Routine PlayerController::DelayInput() {
     delayInput = false;
 }
 
-void PlayerController::_Start(bool secondChance) {
+void PlayerController::Start_(bool secondChance) {
     carTouch = true;
     if (secondChance) StartRoutine(StartDelayInput(0.33f, 0.0f));
     else StartRoutine(StartDelayInput(2.5f, 0.75f));
@@ -62,16 +62,16 @@ void PlayerController::_Start(bool secondChance) {
     if (GameManager::gameMode == GameMode::Golf && manController) manController->golfWallReflect = true;
 }
 
-void PlayerController::_Start(float xPos, bool secondChance) {
+void PlayerController::Start_(float xPos, bool secondChance) {
     if (carController) carController->NewStartPosition(xPos);
-    _Start(secondChance);
+    Start_(secondChance);
 }
 
 Routine PlayerController::StartDelayInput(float delayStart, float delayCam) {
     co_await WaitSeconds(delayCam);
     if (auto* rig = Rig()) rig->CameraOnCar();
     co_await WaitSeconds(delayStart);
-    if (carController) carController->_Start();
+    if (carController) carController->Start_();
     StartRoutine(DelayInput());
 }
 
@@ -87,7 +87,7 @@ void PlayerController::CameraOnMan() {
     const glm::vec3 end = target->ReturnRandomPoint();
     Transform& start = *carController->catapultPoint;
     const float angle = target->ReturnRandomAngle();  // drawn after the point
-    man->_Start(end, start, angle);
+    man->Start_(end, start, angle);
     Transform* pelvis = man->rb_Pelvis ? &man->rb_Pelvis->transform() : &man->transform();
     if (auto* rig = Rig()) rig->CameraOnMan(pelvis);
     if (followName) followName->SetTarget(*pelvis, true, 0.0f);
@@ -130,7 +130,7 @@ void PlayerController::LoadCar(int number) {
     carController->Init(speedometer.get(), [this] { CameraOnMan(); });
 }
 
-void PlayerController::_Reset(bool secondChance) {
+void PlayerController::Reset_(bool secondChance) {
     carTouch = false;
     correctionTouch = false;
     if (auto* rig = Rig()) {
@@ -138,7 +138,7 @@ void PlayerController::_Reset(bool secondChance) {
         else rig->CameraOnStart();
     }
     CreateNewMan();
-    if (carController) carController->_Reset();
+    if (carController) carController->Reset_();
 }
 
 } // namespace gf

@@ -33,9 +33,9 @@ public:
     static constexpr float TAPLOCK = 0.33f;
 
     virtual void LoadCar(int number);                    // replaces the car by prefabCars[number]
-    virtual void _Reset(bool secondChance);              // new man, car reset, camera
-    virtual void _Start(bool secondChance);              // arms the car phase, car where it stands
-    virtual void _Start(float xPos, bool secondChance);  // moves the car to lane x first
+    virtual void Reset_(bool secondChance);              // new man, car reset, camera
+    virtual void Start_(bool secondChance);              // arms the car phase, car where it stands
+    virtual void Start_(float xPos, bool secondChance);  // moves the car to lane x first
     // The car's stop callback: throws the man at the level's target.
     void CameraOnMan();
     void CreateNewMan();

@@ -97,7 +97,7 @@ void Speedometer::SetAndPlayCircleEFX(const Color& startColor) {
     circleEFX->Play();
 }
 
-void Speedometer::_Reset() {
+void Speedometer::Reset_() {
     Hide();
     isPerfect = false;
     countPerfect = 0;

@@ -92,7 +92,7 @@ void GameManager::LoadData() {
     }
     if (playerController) {
         playerController->LoadCar(saveData.car);
-        playerController->_Reset(false);
+        playerController->Reset_(false);
     }
     if (ui) ui->LoadInputData(saveData.playerName.value_or(""));
     Coin = saveData.coin;
@@ -113,9 +113,9 @@ void GameManager::StartGame() {
     isWin = isLose = false;
     const bool bonus = zoneManager && zoneManager->BonusLvl();
     if (bonus || saveData.level <= 1) {
-        if (playerController) playerController->_Start(false);
+        if (playerController) playerController->Start_(false);
     } else {
-        if (playerController) playerController->_Start(randomPositions[0], false);
+        if (playerController) playerController->Start_(randomPositions[0], false);
         if (EnemyController::Instance) EnemyController::Instance->StartCar();
     }
     PlusGamesPlayed();
@@ -159,17 +159,17 @@ void GameManager::EnemyWin(int numberEnemy) {
 void GameManager::BowlingSecondTry() {
     bowlingSecondThrow = false;
     if (!playerController) return;
-    playerController->_Reset(true);
-    playerController->_Start(randomPositions[0], true);
+    playerController->Reset_(true);
+    playerController->Start_(randomPositions[0], true);
 }
 
 void GameManager::Retry() {
-    if (playerController) playerController->_Reset(false);
+    if (playerController) playerController->Reset_(false);
     if (zoneManager) zoneManager->ReloadZoneAsync();
 }
 
 void GameManager::NextLevel() {
-    if (playerController) playerController->_Reset(false);
+    if (playerController) playerController->Reset_(false);
     if (zoneManager) zoneManager->NextZoneAsync();
     if (!ui) return;
     if (zoneManager && zoneManager->BonusLvl())

@@ -122,7 +122,7 @@ void EnemyController::SetTargetAndNames() {
     for (int n = 0; n < enemyCount; ++n) {
         targetPos[static_cast<size_t>(n)] = target ? target->ReturnRandomPoint() : glm::vec3(0.0f);
         std::string name = botNamesData ? botNamesData->ReturnRandomName(engine().random()) : std::string("Opponent");
-        Sprite flag = сountriesData ? сountriesData->ReturnRandomSprite(engine().random()) : Sprite{};
+        Sprite flag = countriesData ? countriesData->ReturnRandomSprite(engine().random()) : Sprite{};
         if (FollowName* label = Label(n)) label->NewNameAndFlag(name, flag);
         FollowCar(n);
     }
@@ -147,7 +147,7 @@ Routine EnemyController::StartDelay() {
     }
     co_await WaitSeconds(STARTDELAY);
     for (const Ref<EnemyCar>& car : enemyCars)
-        if (car) car->_Start();
+        if (car) car->Start_();
     if (GameManager::gameMode == GameMode::Bowling) {
         for (const Ref<EnemyMan>& man : enemyMans)
             if (man) man->BowlingOn();
@@ -190,7 +190,7 @@ void EnemyController::Retry(int numberEnemy) {
         Log::Warn("enemy controller: a retry for opponent " + std::to_string(numberEnemy) + ", who does not exist");
         return;
     }
-    if (EnemyCar* car = enemyCars[static_cast<size_t>(numberEnemy)].get()) car->_Retry();
+    if (EnemyCar* car = enemyCars[static_cast<size_t>(numberEnemy)].get()) car->Retry_();
     CreateNewMan(numberEnemy);
     if (EnemyTarget* target = EnemyTarget::Instance.get())
         targetPos[static_cast<size_t>(numberEnemy)] = target->ReturnRandomPoint();

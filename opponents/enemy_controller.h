@@ -18,7 +18,7 @@ class BotNames;
 class EnemyCar;
 class EnemyMan;
 class FollowName;
-class Сountries;
+class Countries;
 
 class EnemyController : public Component {
 public:
@@ -28,7 +28,7 @@ public:
     std::vector<Template> enemyCarPrefabs;  // 0 .. 26 the common group, 27 on the rare one
     std::vector<Template> enemyManPrefabs;
     std::shared_ptr<const BotNames> botNamesData;
-    std::shared_ptr<const Сountries> сountriesData;  // starts with a Cyrillic small es (U+0441)
+    std::shared_ptr<const Countries> countriesData;
 
     std::vector<glm::vec3> targetPos;  // per opponent: the aim of a throw that is not perfect
     std::vector<Ref<EnemyCar>> enemyCars;

@@ -60,7 +60,7 @@ struct PlayerFixture : ::testing::Test {
     // Starts a match and waits until the car drives.
     void StartAndWaitForTheCar() {
         GameManager::MatchPlaying = true;
-        player->_Start(false);
+        player->Start_(false);
         while (!car()->IsStart()) Frames(1);
     }
     CarController* car() const { return player->carController.get(); }
@@ -80,7 +80,7 @@ TEST_F(PlayerFixture, StartSequenceSwitchesTheCameraThenStartsTheCar) {
     EXPECT_FALSE(rig().camCarOn());
     GameManager::MatchPlaying = true;
     const double t0 = engine.time().timeDouble();
-    player->_Start(false);
+    player->Start_(false);
     EXPECT_TRUE(player->carTouch);  // before the car moves
     double camAt = -1.0, carAt = -1.0;
     while (carAt < 0.0 && engine.time().timeDouble() - t0 < 5.0) {
@@ -192,17 +192,17 @@ TEST_F(PlayerFixture, BarrierBeforeTheThirdShiftLeavesTheCarPhaseOn) {
 }
 
 TEST_F(PlayerFixture, SecondChanceResetGoesStraightToTheCarCamera) {
-    player->_Reset(true);
+    player->Reset_(true);
     Frames(1);
     EXPECT_TRUE(rig().camCarOn());
     EXPECT_FALSE(rig().camStart->enabled() && rig().camStart->priority > rig().camCar->priority);
     GameManager::MatchPlaying = true;
     const double t0 = engine.time().timeDouble();
-    player->_Start(4.0f, true);
+    player->Start_(4.0f, true);
     EXPECT_FLOAT_EQ(car()->transform().position().x, 4.0f);
     while (!car()->IsStart()) Frames(1);
     EXPECT_NEAR(engine.time().timeDouble() - t0, 0.33, 1.5 / 60.0);
-    player->_Reset(false);
+    player->Reset_(false);
     EXPECT_FLOAT_EQ(car()->transform().position().x, car()->StartPos().x);
     EXPECT_TRUE(rig().camStart->enabled());
 }
@@ -212,12 +212,12 @@ TEST_F(PlayerFixture, GolfGivesEveryNewManWallReflection) {
     struct Case { GameMode mode; bool reflect; };
     for (const Case c : {Case{GameMode::Soccer, false}, Case{GameMode::Golf, true}, Case{GameMode::Bowling, false}}) {
         SCOPED_TRACE(static_cast<int>(c.mode));
-        player->_Reset(false);  // a new man, with his template's setting
+        player->Reset_(false);  // a new man, with his template's setting
         ASSERT_NE(player->manController.get(), nullptr);
         EXPECT_FALSE(player->manController->golfWallReflect);
         GameManager::gameMode = c.mode;
         GameManager::MatchPlaying = true;
-        player->_Start(false);
+        player->Start_(false);
         EXPECT_EQ(player->manController->golfWallReflect, c.reflect);
         Frames(1);
     }
@@ -232,7 +232,7 @@ TEST_F(PlayerFixture, AnInputScriptDrivesAWholeCarPhase) {
     while (engine.time().realtimeDouble() < 20.0 && !car()->IsWall()) {
         if (!started && engine.time().realtimeDouble() >= 1.0) {
             GameManager::MatchPlaying = true;
-            player->_Start(false);
+            player->Start_(false);
             started = true;
         }
         script.Feed(engine.time().realtimeDouble(), engine.pointer());
