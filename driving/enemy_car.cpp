@@ -1,6 +1,6 @@
 #include "driving/enemy_car.h"
 
-#include "opponents/enemy_controller.h"
+#include "flight/opponent_reports.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -83,8 +83,8 @@ void EnemyCar::Push(float acceleration) {
 void EnemyCar::OnTriggerEnter(Collider& other) {
     if (other.tag() != "STOP" || isThrow) return;
     const glm::vec3 from = catapultPoint ? catapultPoint->position() : transform().position();
-    if (EnemyController* controller = EnemyController::Instance)
-        controller->ManThrow(numberEnemy, from, isPerfect);
+    if (OpponentReports* opponents = OpponentReports::Instance.get())
+        opponents->ManThrow(numberEnemy, from, isPerfect);
     else
         Log::Warn("enemy car: at the barrier with no enemy controller in the scene");
     isThrow = true;

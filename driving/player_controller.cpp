@@ -1,12 +1,12 @@
 #include "driving/player_controller.h"
 
 #include "driving/car_controller.h"
+#include "driving/launch_target.h"
+#include "driving/match_state.h"
 #include "driving/simple_camera_controller.h"
 #include "driving/speedometer.h"
+#include "driving/training_panels.h"
 #include "flight/man_controller.h"
-#include "game/game_manager.h"
-#include "opponents/enemy_target.h"
-#include "opponents/follow_name.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -19,14 +19,14 @@ namespace {
 SimpleCameraController* Rig() { return SimpleCameraController::Instance.get(); }
 
 bool FirstTrainingPending() {
-    auto* gm = GameManager::Instance;
-    return gm && gm->firstTraining;
+    const TrainingPanels* training = TrainingPanels::Instance.get();
+    return training && training->FirstTrainingDue();
 }
 
 } // namespace
 
 void PlayerController::Update() {
-    if (!GameManager::MatchPlaying) return;
+    if (!MatchState::MatchPlaying) return;
     if (carTouch) {
         CarPhase();
         return;
@@ -59,7 +59,7 @@ void PlayerController::Start_(bool secondChance) {
         followName->SetPlayerName();
         followName->SetTarget(carController->transform(), true, carController->offsetY);
     }
-    if (GameManager::gameMode == GameMode::Golf && manController) manController->golfWallReflect = true;
+    if (MatchState::gameMode == GameMode::Golf && manController) manController->golfWallReflect = true;
 }
 
 void PlayerController::Start_(float xPos, bool secondChance) {
@@ -77,7 +77,7 @@ Routine PlayerController::StartDelayInput(float delayStart, float delayCam) {
 
 void PlayerController::CameraOnMan() {
     correctionTouch = true;
-    auto* target = EnemyTarget::Instance.get();
+    auto* target = LaunchTarget::Instance.get();
     auto* man = manController.get();
     if (!target || !man || !carController || !carController->catapultPoint) {
         Log::Warn("launch skipped: the level has no target marker, or the car no man or catapult point");
@@ -91,8 +91,8 @@ void PlayerController::CameraOnMan() {
     Transform* pelvis = man->rb_Pelvis ? &man->rb_Pelvis->transform() : &man->transform();
     if (auto* rig = Rig()) rig->CameraOnMan(pelvis);
     if (followName) followName->SetTarget(*pelvis, true, 0.0f);
-    auto* gm = GameManager::Instance;
-    if (gm && gm->secondTraining) gm->StartRoutine(gm->SecondTrainingDelay());
+    TrainingPanels* training = TrainingPanels::Instance.get();
+    if (training && training->SecondTrainingDue()) training->ShowSecondTraining(true);
     StartRoutine(DelayInput());
 }
 

@@ -1,6 +1,7 @@
 #include "game/game_manager.h"
 
 #include "driving/player_controller.h"
+#include "flight/reward_panels.h"
 #include "game/save_manager.h"
 #include "game/ui.h"
 #include "game/world.h"
@@ -22,6 +23,17 @@ namespace gf {
 void GameManager::Awake() {
     Instance = this;
     Initialization();
+    Publish(true);
+}
+
+void GameManager::Publish(bool live) {
+    GameManager* self = live ? this : nullptr;
+    MatchReports::Instance = self;
+    Wallet::Instance = self;
+    TrainingPanels::Instance = self;
+    PlayerRecord::Instance = self;
+    Lanes::Instance = self;
+    RewardPanels::Instance = live ? ui.get() : nullptr;
 }
 
 void GameManager::Initialization() {
@@ -65,7 +77,9 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance != this) return;
+    Instance = nullptr;
+    Publish(false);
 }
 
 void GameManager::ReportMissingCollaborators() const {

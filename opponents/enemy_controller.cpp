@@ -1,12 +1,14 @@
 #include "opponents/enemy_controller.h"
 
 #include "driving/enemy_car.h"
+#include "driving/match_state.h"
 #include "flight/enemy_man.h"
-#include "game/game_manager.h"
 #include "opponents/bot_names.h"
 #include "opponents/countries.h"
 #include "opponents/enemy_target.h"
 #include "opponents/follow_name.h"
+#include "opponents/lanes.h"
+#include "opponents/player_record.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -19,6 +21,7 @@ namespace gf {
 
 void EnemyController::Awake() {
     Instance = this;
+    OpponentReports::Instance = this;
     const size_t n = static_cast<size_t>(enemyCount);
     enemyCars.assign(n, nullptr);
     enemyMans.assign(n, nullptr);
@@ -27,7 +30,9 @@ void EnemyController::Awake() {
 }
 
 void EnemyController::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance != this) return;
+    Instance = nullptr;
+    OpponentReports::Instance = nullptr;
 }
 
 FollowName* EnemyController::Label(int numberEnemy) const {
@@ -36,13 +41,14 @@ FollowName* EnemyController::Label(int numberEnemy) const {
 }
 
 void EnemyController::CreateNewEnemy() {
-    GameManager* gm = GameManager::Instance;
-    if (!gm) {
+    const PlayerRecord* record = PlayerRecord::Instance.get();
+    Lanes* lanes = Lanes::Instance.get();
+    if (!record || !lanes) {
         Log::Warn("enemy controller: no game manager; no opponents");
         return;
     }
-    if (gm->GetSaveData().level < 2) return;  // level 1 is played alone, in the lane it starts in
-    gm->NewRandomPositions();
+    if (record->Level() < 2) return;  // level 1 is played alone, in the lane it starts in
+    lanes->NewRandomPositions();
     CreateNewCars();
     CreateNewMans();
     SetTargetAndNames();
@@ -57,7 +63,7 @@ int EnemyController::CarTemplateIndex(int r) {
 }
 
 void EnemyController::CreateNewCars() {
-    const auto& lanes = GameManager::Instance->RandomPositions();
+    const auto& lanes = Lanes::Instance->RandomPositions();
     const float laneX[2] = {lanes[1], lanes[2]};
     for (Ref<EnemyCar>& car : enemyCars)
         if (EnemyCar* live = car.get()) engine().scene().Destroy(live->gameObject());
@@ -148,17 +154,17 @@ Routine EnemyController::StartDelay() {
     co_await WaitSeconds(STARTDELAY);
     for (const Ref<EnemyCar>& car : enemyCars)
         if (car) car->Start_();
-    if (GameManager::gameMode == GameMode::Bowling) {
+    if (MatchState::gameMode == GameMode::Bowling) {
         for (const Ref<EnemyMan>& man : enemyMans)
             if (man) man->BowlingOn();
-    } else if (GameManager::gameMode == GameMode::Golf) {
+    } else if (MatchState::gameMode == GameMode::Golf) {
         for (const Ref<EnemyMan>& man : enemyMans)
             if (man) man->golfWallReflect = true;
     }
 }
 
 void EnemyController::ManThrow(int numberEnemy, const glm::vec3& catapultPoint, bool isPerfect) {
-    if (!GameManager::MatchPlaying) return;
+    if (!MatchState::MatchPlaying) return;
     if (numberEnemy < 0 || numberEnemy >= enemyCount) {
         Log::Warn("enemy controller: a throw for opponent " + std::to_string(numberEnemy) + ", who does not exist");
         return;
@@ -185,7 +191,7 @@ void EnemyController::ManThrow(int numberEnemy, const glm::vec3& catapultPoint, 
 }
 
 void EnemyController::Retry(int numberEnemy) {
-    if (!GameManager::MatchPlaying) return;
+    if (!MatchState::MatchPlaying) return;
     if (numberEnemy < 0 || numberEnemy >= enemyCount) {
         Log::Warn("enemy controller: a retry for opponent " + std::to_string(numberEnemy) + ", who does not exist");
         return;

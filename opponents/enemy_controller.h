@@ -3,6 +3,7 @@
 // for each car, an aim point and a nickname with a flag for each. It reveals the cars one after
 // another, starts them together, throws each man at the barrier and runs an opponent again for
 // the second bowling throw.
+#include "flight/opponent_reports.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
@@ -20,7 +21,7 @@ class EnemyMan;
 class FollowName;
 class Countries;
 
-class EnemyController : public Component {
+class EnemyController : public Component, public OpponentReports {
 public:
     static inline EnemyController* Instance = nullptr;
 
@@ -51,9 +52,9 @@ public:
     // Reveals the opponents' cars one after another and starts them together.
     virtual void StartCar();
     // Throws opponent n's man from the catapult point, exactly at the target or with a spread.
-    virtual void ManThrow(int numberEnemy, const glm::vec3& catapultPoint, bool isPerfect);
+    void ManThrow(int numberEnemy, const glm::vec3& catapultPoint, bool isPerfect) override;
     // Runs opponent n again with a new man and a new aim point (the second bowling throw).
-    virtual void Retry(int numberEnemy);
+    void Retry(int numberEnemy) override;
 
     // The car template for a draw r in [0, 100): a common one below RARECHANCE, else a rare one;
     // every template of the group equally likely. -1 when there is none to pick.

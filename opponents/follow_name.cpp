@@ -1,6 +1,6 @@
 #include "opponents/follow_name.h"
 
-#include "game/game_manager.h"
+#include "opponents/player_record.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/render/sprite_renderer.h"
@@ -36,10 +36,10 @@ void FollowName::SetPlayerName() {
     FindParts();
     if (!_name) {
         Log::Warn("name label \"" + gameObject().name + "\" has no text for the player's nickname");
-    } else if (!GameManager::Instance) {
+    } else if (!PlayerRecord::Instance) {
         Log::Warn("name label \"" + gameObject().name + "\": no game manager to take the player's nickname from");
     } else {
-        _name->SetText(GameManager::Instance->GetSaveData().playerName.value_or(""));
+        _name->SetText(PlayerRecord::Instance->PlayerName());
     }
     // The player has no country of his own: without a flag picture the label shows the name alone
     // instead of a blank card.

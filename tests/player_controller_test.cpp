@@ -65,6 +65,7 @@ struct PlayerFixture : ::testing::Test {
     }
     CarController* car() const { return player->carController.get(); }
     SimpleCameraController& rig() const { return *SimpleCameraController::Instance; }
+    FollowName& label() const { return *dynamic_cast<FollowName*>(player->followName.get()); }
 
     std::filesystem::path folder;
     std::string previousFolder;
@@ -90,9 +91,9 @@ TEST_F(PlayerFixture, StartSequenceSwitchesTheCameraThenStartsTheCar) {
     }
     EXPECT_NEAR(camAt, 0.75, 1.5 / 60.0);
     EXPECT_NEAR(carAt, 3.25, 1.5 / 60.0);
-    EXPECT_TRUE(player->followName->gameObject().activeSelf());
-    EXPECT_EQ(player->followName->Target(), &car()->transform());
-    EXPECT_FLOAT_EQ(player->followName->OffsetY(), car()->offsetY);
+    EXPECT_TRUE(label().gameObject().activeSelf());
+    EXPECT_EQ(label().Target(), &car()->transform());
+    EXPECT_FLOAT_EQ(label().OffsetY(), car()->offsetY);
 }
 
 TEST_F(PlayerFixture, TapsAreLockedBrieflyAfterTheStartAndAfterEachShift) {
@@ -170,7 +171,7 @@ TEST_F(PlayerFixture, BarrierLaunchesTheManAndTheCameraFollowsHim) {
     EXPECT_EQ(rig().camMan->Follow(), pelvis);
     EXPECT_TRUE(rig().camMan->enabled());
     EXPECT_FALSE(rig().camCarOn());
-    EXPECT_EQ(player->followName->Target(), pelvis);
+    EXPECT_EQ(label().Target(), pelvis);
     FramesFor(0.5);
     EXPECT_GT(pelvis->position().z, car()->transform().position().z);  // thrown ahead
 }
