@@ -86,7 +86,7 @@ void EnemyCar::OnTriggerEnter(Collider& other) {
     if (OpponentReports* opponents = OpponentReports::Instance.get())
         opponents->ManThrow(numberEnemy, from, isPerfect);
     else
-        Log::Warn("enemy car: at the barrier with no enemy controller in the scene");
+        Log::Warn("enemy car: at the barrier with no enemy controller in the scene; its man is not thrown");
     isThrow = true;
 }
 

@@ -103,13 +103,13 @@ void PlayerController::CreateNewMan() {
     }
     manController = nullptr;
     if (prefabMans.empty()) {
-        Log::Warn("the player has no man templates");
+        Log::Warn("the player has no man templates; his car carries no man");
         return;
     }
     const int pick = engine().random().Range(0, static_cast<int>(prefabMans.size()));
     GameObject& obj = engine().scene().Instantiate(prefabMans[static_cast<size_t>(pick)]);
     manController = obj.GetComponentInChildren<ManController>(true);
-    if (!manController) Log::Warn("man template '" + prefabMans[static_cast<size_t>(pick)].name + "' has no ManController");
+    if (!manController) Log::Warn("man template '" + prefabMans[static_cast<size_t>(pick)].name + "' has no ManController; the player has no man to throw");
 }
 
 void PlayerController::LoadCar(int number) {
@@ -124,7 +124,7 @@ void PlayerController::LoadCar(int number) {
     GameObject& obj = engine().scene().Instantiate(prefabCars[static_cast<size_t>(number)]);
     carController = obj.GetComponent<CarController>();
     if (!carController) {
-        Log::Warn("car template '" + prefabCars[static_cast<size_t>(number)].name + "' has no CarController");
+        Log::Warn("car template '" + prefabCars[static_cast<size_t>(number)].name + "' has no CarController; the player has no car");
         return;
     }
     carController->Init(speedometer.get(), [this] { CameraOnMan(); });

@@ -16,7 +16,7 @@ void EnemyMan::WhoWin() {
     if (MatchReports* reports = MatchReports::Instance.get())
         reports->EnemyWin(numberEnemy);
     else
-        Log::Warn("enemy man: a win with no game manager in the scene");
+        Log::Warn("enemy man: a win with no game manager in the scene; the win is dropped");
 }
 
 void EnemyMan::ManSkipping() {
@@ -38,7 +38,7 @@ void EnemyMan::CheckNullVelocity() {
     if (OpponentReports* opponents = OpponentReports::Instance.get())
         opponents->Retry(numberEnemy);
     else
-        Log::Warn("enemy man: a second throw with no enemy controller in the scene");
+        Log::Warn("enemy man: a second throw with no enemy controller in the scene; the opponent throws no more");
 }
 
 } // namespace gf

@@ -46,7 +46,7 @@ void PinsTrigger::CheckPins() {
 void PinsTrigger::Announce() const {
     MatchReports* reports = MatchReports::Instance.get();
     if (!reports) {
-        Log::Error("pins: every pin is down but there is no game manager to tell");
+        Log::Error("pins: every pin is down but there is no game manager to tell; the result is dropped");
         return;
     }
     for (auto it = endedPins.rbegin(); it != endedPins.rend(); ++it) {

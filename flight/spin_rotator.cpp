@@ -47,7 +47,7 @@ void SpinRotator::HitReward(int reward) {
             if (wallet) wallet->PlusCoin(reward);
             text = "REWARD\n+" + std::to_string(reward) + " COINS";
         }
-        if (!wallet) Log::Error("spin wheel: a reward of " + std::to_string(reward) + " with no game manager to pay it");
+        if (!wallet) Log::Error("spin wheel: a reward of " + std::to_string(reward) + " with no game manager to pay it; nothing is paid");
         if (panels) panels->UpdateRewardSpin(text);
         StopRotator();
     }
@@ -58,7 +58,7 @@ void SpinRotator::StopRotator() {
     Transform* wheel = transform().firstChild();
     Rigidbody2D* body = wheel ? wheel->gameObject().GetComponent<Rigidbody2D>() : nullptr;
     if (!body) {
-        Log::Error("spin wheel '" + gameObject().name + "': its first child carries no 2D body to freeze");
+        Log::Error("spin wheel '" + gameObject().name + "': its first child carries no 2D body to freeze; the wheel turns on");
         return;
     }
     body->SetSimulated(false);

@@ -62,7 +62,7 @@ void GameManager::InitCallback() {
     if (social.IsInitialized())
         social.ActivateApp();
     else
-        Log::Error("social: initialising the SDK failed");
+        Log::Error("social: initialising the SDK failed; the game runs without it");
 }
 
 void GameManager::OnHideGame(bool isGameShown) { engine().time().timeScale = isGameShown ? 1.0f : 0.0f; }
@@ -273,7 +273,7 @@ void GameManager::SaveData(int level, GameMode mode) {
 
 void GameManager::SaveData(int gameModeIndex, int lvlprogress, bool isPassed) {
     if (!IsGameMode(gameModeIndex)) {
-        Log::Error("game manager: no sport " + std::to_string(gameModeIndex) + " to store progress for");
+        Log::Error("game manager: no sport " + std::to_string(gameModeIndex) + " to store progress for; nothing saved");
         return;
     }
     saveData.curLvlProgress = lvlprogress;
@@ -283,7 +283,7 @@ void GameManager::SaveData(int gameModeIndex, int lvlprogress, bool isPassed) {
 
 void GameManager::SaveOpenCar(int number) {
     if (number < 0 || number >= static_cast<int>(saveData.unlockCars->size())) {
-        Log::Error("game manager: no car " + std::to_string(number) + " to unlock");
+        Log::Error("game manager: no car " + std::to_string(number) + " to unlock; nothing unlocked");
         return;
     }
     (*saveData.unlockCars)[static_cast<size_t>(number)] = true;

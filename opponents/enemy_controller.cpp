@@ -69,7 +69,7 @@ void EnemyController::CreateNewCars() {
         if (EnemyCar* live = car.get()) engine().scene().Destroy(live->gameObject());
     if (enemyCarPrefabs.size() < static_cast<size_t>(COMMONCARS) + 1)
         Log::Warn("enemy controller: " + std::to_string(enemyCarPrefabs.size()) +
-                  " car templates, fewer than a common and a rare group need");
+                  " car templates, fewer than a common and a rare group need; the cars are drawn from those there are");
     for (int n = 0; n < enemyCount; ++n) {
         enemyCars[static_cast<size_t>(n)] = nullptr;
         const int r = engine().random().Range(0, 100);
@@ -82,7 +82,7 @@ void EnemyController::CreateNewCars() {
         EnemyCar* car = obj.GetComponent<EnemyCar>();
         if (!car) {
             Log::Error("enemy controller: car template '" + enemyCarPrefabs[static_cast<size_t>(index)].name +
-                       "' has no EnemyCar");
+                       "' has no EnemyCar; opponent " + std::to_string(n) + " has no car");
             engine().scene().Destroy(obj);
             continue;
         }
@@ -114,7 +114,7 @@ void EnemyController::CreateNewMan(int numberEnemy) {
     EnemyMan* man = obj.GetComponent<EnemyMan>();
     if (!man) {
         Log::Error("enemy controller: man template '" + enemyManPrefabs[static_cast<size_t>(index)].name +
-                   "' has no EnemyMan");
+                   "' has no EnemyMan; opponent " + std::to_string(numberEnemy) + " has no man");
         engine().scene().Destroy(obj);
         return;
     }
@@ -166,13 +166,13 @@ Routine EnemyController::StartDelay() {
 void EnemyController::ManThrow(int numberEnemy, const glm::vec3& catapultPoint, bool isPerfect) {
     if (!MatchState::MatchPlaying) return;
     if (numberEnemy < 0 || numberEnemy >= enemyCount) {
-        Log::Warn("enemy controller: a throw for opponent " + std::to_string(numberEnemy) + ", who does not exist");
+        Log::Warn("enemy controller: a throw for opponent " + std::to_string(numberEnemy) + ", who does not exist; ignored");
         return;
     }
     EnemyMan* man = enemyMans[static_cast<size_t>(numberEnemy)].get();
     EnemyTarget* target = EnemyTarget::Instance.get();
     if (!man || !target) {
-        Log::Warn("enemy controller: opponent " + std::to_string(numberEnemy) + " has no man or no target to throw at");
+        Log::Warn("enemy controller: opponent " + std::to_string(numberEnemy) + " has no man or no target to throw at; no throw");
         return;
     }
     glm::vec3 end;
@@ -193,7 +193,7 @@ void EnemyController::ManThrow(int numberEnemy, const glm::vec3& catapultPoint, 
 void EnemyController::Retry(int numberEnemy) {
     if (!MatchState::MatchPlaying) return;
     if (numberEnemy < 0 || numberEnemy >= enemyCount) {
-        Log::Warn("enemy controller: a retry for opponent " + std::to_string(numberEnemy) + ", who does not exist");
+        Log::Warn("enemy controller: a retry for opponent " + std::to_string(numberEnemy) + ", who does not exist; ignored");
         return;
     }
     if (EnemyCar* car = enemyCars[static_cast<size_t>(numberEnemy)].get()) car->Retry_();

@@ -35,9 +35,9 @@ void FollowName::Show(bool value) { gameObject().SetActive(value); }
 void FollowName::SetPlayerName() {
     FindParts();
     if (!_name) {
-        Log::Warn("name label \"" + gameObject().name + "\" has no text for the player's nickname");
+        Log::Warn("name label \"" + gameObject().name + "\" has no text for the player's nickname; it shows none");
     } else if (!PlayerRecord::Instance) {
-        Log::Warn("name label \"" + gameObject().name + "\": no game manager to take the player's nickname from");
+        Log::Warn("name label \"" + gameObject().name + "\": no game manager to take the player's nickname from; its text stays as it was");
     } else {
         _name->SetText(PlayerRecord::Instance->PlayerName());
     }
