@@ -88,7 +88,7 @@ struct ShiftSounds : ::testing::Test {
 
 TEST_F(ShiftSounds, EachJudgementSoundsWithin30msOfTheTapAndHasItsOwnSpectrum) {
     GameManager::MatchPlaying = true;
-    player->_Start(false);
+    player->Start_(false);
     while (!car()->IsStart()) Frames(1);
     Frames(30);
     Speedometer& gauge = *car()->Speedometer();
