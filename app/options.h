@@ -23,6 +23,8 @@ struct RunOptions {
     int car = 0;                 // the car of the placed save
     int width = 540, height = 960;
     bool fullscreen = false;
+    std::string audioOut;        // headless: write the mix of the run to this WAV file
+    bool mute = false;           // start with sound and music off (the stored settings stay)
 };
 
 // Parses argv; returns an exit code >= 0 when the program should exit at once (--help, bad options).

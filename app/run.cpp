@@ -5,6 +5,7 @@
 
 #include "content/game_scene.h"
 #include "game/save_manager.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/event_trace.h"
 #include "platform/core/log.h"
@@ -50,7 +51,7 @@ int HeadlessScreenshot(Engine& engine, const RunOptions& o) {
     std::string why;
     auto gl = OffscreenGl::Create(o.width, o.height, &why);
     if (!gl) {
-        Log::Error("screenshot: no OpenGL here (" + why + ")");
+        Log::Error("screenshot: no OpenGL here (" + why + "); no screenshot taken");
         return 1;
     }
     gl->Bind();
@@ -71,6 +72,9 @@ int RunHeadless(const RunOptions& o) {
     const bool haveScript = !o.inputScript.empty() && script.Load(o.inputScript);
     if (!o.inputScript.empty() && !haveScript) return 2;
     if (!o.events.empty() && !EventTrace::Start(engine, o.events)) return 2;
+    Audio& audio = engine.System<Audio>();
+    audio.startMuted = o.mute;
+    if (!o.audioOut.empty() && !audio.WriteWav(o.audioOut)) return 2;
     BuildGameScene(engine);
     if (o.autoplay) StartAutoplay(engine, BotSettings(o));
     // The virtual clock advances by whole frames of the target frame rate.
@@ -90,7 +94,7 @@ int RunHeadless(const RunOptions& o) {
     std::snprintf(line, sizeof line, "headless run ended at game time %.2f s", engine.time().timeDouble());
     Log::Info(line);
     if (screenshot) {
-        Log::Error("screenshot: the run ended before game time " + std::to_string(o.at) + " s");
+        Log::Error("screenshot: the run ended before game time " + std::to_string(o.at) + " s; no screenshot taken");
         return 1;
     }
     return AutoplayExitCode(engine);
@@ -109,9 +113,13 @@ int RunWindow(const RunOptions& o) {
     wc.screenshotPath = o.screenshot;
     wc.screenshotAt = o.at;
     if (!host.Open(wc)) return 1;
-    // Minimised or out of focus: the social layer tells the game, which pauses itself.
+    Audio& audio = engine.System<Audio>();
+    audio.startMuted = o.mute;
+    audio.OpenDevice();
+    // Minimised or out of focus: the social layer tells the game, which pauses itself; the sound pauses too.
     host.onGameVisibility = [&engine](bool shown) {
         Log::Info(shown ? "window: game shown" : "window: game hidden");
+        engine.System<Audio>().SetPaused(!shown);
         engine.System<SocialSdk>().NotifyGameVisibility(shown);
     };
     if (!o.events.empty() && !EventTrace::Start(engine, o.events)) return 2;

@@ -2,6 +2,7 @@
 
 #include "driving/simple_camera_controller.h"
 #include "driving/speedometer.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/event_trace.h"
 #include "platform/core/game_object.h"
@@ -9,6 +10,8 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/particle_system.h"
+
+#include <algorithm>
 
 namespace gf {
 
@@ -56,9 +59,22 @@ void CarController::FixedUpdate() {
     const glm::vec3 velocity = rb ? rb->velocity() : glm::vec3(0.0f);
     speed = transform().InverseTransformDirection(velocity).z * 3.6f;
     if (auto* rig = SimpleCameraController::Instance.get()) rig->speedCar = speed;
+    UpdateEngineSound();
     if (!speedometer) return;
     speedometer->WorkOn(speed);
     if (!isMaxGear && speedometer->AutoNextGear()) NextGear();
+}
+
+void CarController::UpdateEngineSound() {
+    if (!engineVoice_) return;
+    const float revs = speedometer ? speedometer->Angle() / Speedometer::MAXANGLE : 0.0f;
+    const float pitch = 0.7f + 0.12f * static_cast<float>(std::max(gear - 1, 0)) + 0.6f * revs +
+                        0.0015f * std::clamp(speed, 0.0f, 250.0f);
+    engine().System<Audio>().SetVoice(engineVoice_, 1.0f, pitch);
+}
+
+void CarController::OnDestroy() {
+    if (engineVoice_) engine().System<Audio>().StopVoice(engineVoice_);
 }
 
 void CarController::NextGear() {
@@ -73,6 +89,7 @@ void CarController::NextGear() {
         isMaxGear = true;
         if (speedometer->IsPerfect()) {
             if (EventTrace* trace = EventTrace::Of(engine())) trace->Emit("perfect", {{"racer", "player"}});
+            engine().System<Audio>().PlaySound("perfect");
             PlayIf(firePS);
             PlayIf(windPS);
             if (auto* rig = SimpleCameraController::Instance.get()) rig->Perfect();
@@ -89,23 +106,28 @@ void CarController::Push(float acceleration) {
 }
 
 void CarController::OnTriggerEnter(Collider& other) {
-    if (other.tag() == "STOP" && isStart) _Stop();
+    if (other.tag() == "STOP" && isStart) Stop_();
 }
 
-void CarController::_Stop() {
+void CarController::Stop_() {
     if (EventTrace* trace = EventTrace::Of(engine()))
         trace->Emit("barrier", {{"racer", "player"}, {"speed", rb ? rb->velocity().z * 3.6f : speed}});
     isStart = false;
     isWall = true;
     SetFrontTorque(0.0f);
     UpdateWheels();
+    Audio& audio = engine().System<Audio>();
+    audio.PlaySound("barrier");
+    // No more torque: the engine dies away while the car coasts into the braking bed.
+    audio.StopVoice(engineVoice_, 1.2f);
+    engineVoice_ = {};
     if (_delStop) _delStop();
     StopIf(smokePS);
     StopIf(windPS);
     if (speedometer) speedometer->Hide();
 }
 
-void CarController::_Start() {
+void CarController::Start_() {
     if (EventTrace* trace = EventTrace::Of(engine()))
         trace->Emit("car_start", {{"racer", "player"}, {"lane", transform().position().x}});
     isStart = true;
@@ -117,6 +139,9 @@ void CarController::_Start() {
     }
     PlayIf(smokePS);
     PlayIf(wheelTrailPS);
+    Audio& audio = engine().System<Audio>();
+    audio.StopVoice(engineVoice_);
+    engineVoice_ = audio.PlayLoop("engine", 1.0f, 0.7f, 0.0f, 0.15f);
 }
 
 void CarController::NewStartPosition(float x) {
@@ -125,7 +150,7 @@ void CarController::NewStartPosition(float x) {
     transform().SetPosition(p);
 }
 
-void CarController::_Reset() {
+void CarController::Reset_() {
     if (rb) rb->SetIsKinematic(true);
     transform().SetPosition(startPos);
     transform().SetEulerAngles({0.0f, 0.0f, 0.0f});
@@ -136,8 +161,10 @@ void CarController::_Reset() {
         rb->SetVelocity(glm::vec3(0.0f));
         rb->SetAngularVelocity(glm::vec3(0.0f));
     }
-    if (speedometer) speedometer->_Reset();
+    if (speedometer) speedometer->Reset_();
     if (firePS && firePS->isPlaying()) firePS->Stop();
+    if (engineVoice_) engine().System<Audio>().StopVoice(engineVoice_, 0.1f);
+    engineVoice_ = {};
 }
 
 void CarController::SetFrontTorque(float torque) {

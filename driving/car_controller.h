@@ -2,6 +2,7 @@
 // The player's car: front-wheel drive down its lane, three gear shifts judged on the speedometer, each
 // one a push along the track, a bonus push for three green shifts, and a stop at the barrier.
 #include "driving/shift_trace.h"
+#include "platform/audio/audio_types.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -46,23 +47,26 @@ public:
     glm::vec3 StartPos() const { return startPos; }
 
     void Init(gf::Speedometer* gauge, AccountStateHandler registerHandler);
-    void _Start();
+    void Start_();
     void NewStartPosition(float x);
     // Judges the needle, pushes the car and shifts up one gear.
     virtual void NextGear();
-    void _Stop();
-    void _Reset();
+    void Stop_();
+    void Reset_();
     float ReturnForceSpeed() const { return speed / speedReductionModificator; }
 
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
     void OnTriggerEnter(Collider& other) override;
+    void OnDestroy() override;
 
 private:
     void SetFrontTorque(float torque);
     void UpdateWheels();
     void Push(float acceleration);
+    // The engine's note follows the needle within a gear, the gear and the speed.
+    void UpdateEngineSound();
 
     Ref<Rigidbody> rb;
     Ref<gf::Speedometer> speedometer;
@@ -76,6 +80,7 @@ private:
     bool isMaxGear = false;
     AccountStateHandler _delStop;
     ShiftTrace shiftTrace_;
+    VoiceId engineVoice_;
 };
 
 } // namespace gf

@@ -1,6 +1,7 @@
 #include "driving/enemy_car.h"
 
-#include "opponents/enemy_controller.h"
+#include "flight/opponent_reports.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/event_trace.h"
 #include "platform/core/game_object.h"
@@ -9,6 +10,8 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/particle_system.h"
+
+#include <algorithm>
 
 namespace gf {
 
@@ -44,7 +47,7 @@ void EnemyCar::Init(float xPos, int number) {
 
 void EnemyCar::Show() { gameObject().SetActive(true); }
 
-void EnemyCar::_Start() {
+void EnemyCar::Start_() {
     if (EventTrace* trace = EventTrace::Of(engine()))
         trace->Emit("car_start", {{"racer", EventTrace::Racer(numberEnemy)}, {"lane", transform().position().x}});
     gear = 0;
@@ -60,7 +63,25 @@ void EnemyCar::FixedUpdate() {
     if (!isStart) return;
     SetFrontTorque(motorForce);  // the rear wheels only roll
     UpdateWheels();
+    UpdateEngineSound();
 }
+
+void EnemyCar::UpdateEngineSound() {
+    Audio& audio = engine().System<Audio>();
+    if (!audio.hasOutput()) return;
+    if (!engineVoice_) engineVoice_ = audio.PlayLoop("engine", 0.0f, 0.8f, 0.0f, 0.3f);
+    const float speed = rb ? rb->velocity().z * 3.6f : 0.0f;
+    const float pitch = 0.8f + 0.14f * static_cast<float>(gear) + 0.002f * std::clamp(speed, 0.0f, 250.0f);
+    audio.SetVoice(engineVoice_, 0.45f, pitch);
+    audio.SetVoicePan(engineVoice_, audio.PanAt(transform().position()));
+}
+
+void EnemyCar::StopEngineSound() {
+    if (engineVoice_) engine().System<Audio>().StopVoice(engineVoice_, 0.3f);
+    engineVoice_ = {};
+}
+
+void EnemyCar::OnDisable() { StopEngineSound(); }
 
 Routine EnemyCar::StartNextGear() {
     while (gear < gearMax) {
@@ -97,14 +118,16 @@ void EnemyCar::OnTriggerEnter(Collider& other) {
     const glm::vec3 from = catapultPoint ? catapultPoint->position() : transform().position();
     if (EventTrace* trace = EventTrace::Of(engine()))
         trace->Emit("barrier", {{"racer", EventTrace::Racer(numberEnemy)}, {"speed", SpeedOf(rb)}});
-    if (EnemyController* controller = EnemyController::Instance)
-        controller->ManThrow(numberEnemy, from, isPerfect);
+    Audio& audio = engine().System<Audio>();
+    audio.PlaySound("catapult", 0.45f, audio.Vary(0.06f), audio.PanAt(from));
+    if (OpponentReports* opponents = OpponentReports::Instance.get())
+        opponents->ManThrow(numberEnemy, from, isPerfect);
     else
-        Log::Warn("enemy car: at the barrier with no enemy controller in the scene");
+        Log::Warn("enemy car: at the barrier with no enemy controller in the scene; its man is not thrown");
     isThrow = true;
 }
 
-void EnemyCar::_Retry() {
+void EnemyCar::Retry_() {
     if (rb) rb->SetIsKinematic(true);
     transform().SetPosition(startPos);
     transform().SetEulerAngles({0.0f, 0.0f, 0.0f});
@@ -119,8 +142,9 @@ void EnemyCar::_Retry() {
     shifting_ = StartRoutine(StartNextGear());
 }
 
-void EnemyCar::_Stop() {
+void EnemyCar::Stop_() {
     isStart = false;
+    StopEngineSound();
     if (rb) rb->SetIsKinematic(true);
     SetFrontTorque(0.0f);
     UpdateWheels();

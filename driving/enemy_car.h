@@ -3,6 +3,7 @@
 // push drawn from its own table, a bonus push with fire when no shift drew the weak push, and the
 // driver thrown at the barrier while the car drives on.
 #include "driving/shift_trace.h"
+#include "platform/audio/audio_types.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
@@ -48,16 +49,17 @@ public:
     // Moves the car to lane x, remembers that as its start, records its number and hides it.
     void Init(float xPos, int number);
     void Show();
-    void _Start();
+    void Start_();
     // Back to the start position and driving again, for the second bowling throw.
-    void _Retry();
-    void _Stop();
+    void Retry_();
+    void Stop_();
     // One shift: a push drawn from the table; the weak one costs the perfect run.
     void NextGear();
 
     void Awake() override;
     void FixedUpdate() override;
     void OnTriggerEnter(Collider& other) override;
+    void OnDisable() override;
 
 protected:
     // The table entry of one shift, 0 .. 4 with equal chances.
@@ -68,6 +70,9 @@ private:
     void SetFrontTorque(float torque);
     void UpdateWheels();
     void Push(float acceleration);
+    // A quieter engine than the player's, placed where the car is on screen.
+    void UpdateEngineSound();
+    void StopEngineSound();
 
     Ref<Rigidbody> rb;
     glm::vec3 startPos{0.0f};
@@ -80,6 +85,7 @@ private:
     bool isThrow = false;
     RoutineId shifting_{};
     ShiftTrace shiftTrace_;
+    VoiceId engineVoice_;
 };
 
 } // namespace gf

@@ -1,6 +1,7 @@
 #include "driving/speedometer.h"
 
-#include "game/game_manager.h"
+#include "driving/training_panels.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/render/animator.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -33,9 +35,16 @@ void Speedometer::WorkOn(float speed) {
 bool Speedometer::AutoNextGear() {
     const float r = Remaining();
     const float limit = RedFill() - 0.1f;
-    auto* gm = GameManager::Instance;
-    if (r < limit + 0.15f && gm && gm->firstTraining) gm->ShowFirstTraining(true);
+    TrainingPanels* training = TrainingPanels::Instance.get();
+    if (r < limit + 0.15f && training && training->FirstTrainingDue()) training->ShowFirstTraining(true);
     return r < limit;
+}
+
+// Each judgement has its own sound; green shifts in a row ring a step higher each time.
+void Speedometer::PlayShiftSound(SpeedometerZone zone) {
+    static const char* const kSounds[] = {"shift_yellow", "shift_green", "shift_red"};
+    const float pitch = zone == SpeedometerZone::Green ? std::pow(2.0f, 2.0f * static_cast<float>(std::clamp(countPerfect - 1, 0, 2)) / 12.0f) : 1.0f;
+    engine().System<Audio>().PlaySound(kSounds[static_cast<int>(zone)], 1.0f, pitch);
 }
 
 SpeedometerZone Speedometer::ReturnZone() {
@@ -53,6 +62,7 @@ SpeedometerZone Speedometer::ReturnZone() {
         SetAndPlayCircleEFX(yellowColor);
     }
     if (countPerfect > 2) isPerfect = true;
+    PlayShiftSound(zone);
     return zone;
 }
 
@@ -97,7 +107,7 @@ void Speedometer::SetAndPlayCircleEFX(const Color& startColor) {
     circleEFX->Play();
 }
 
-void Speedometer::_Reset() {
+void Speedometer::Reset_() {
     Hide();
     isPerfect = false;
     countPerfect = 0;

@@ -2,6 +2,7 @@
 // The player's thrown man: launched from the car, steered by dragging, ends the match as lost when
 // he comes to rest without winning.
 #include "flight/ragdoll_man.h"
+#include "platform/audio/audio_types.h"
 
 #include <glm/vec3.hpp>
 
@@ -20,7 +21,7 @@ public:
     bool IsCorrection() const { return isCorrection; }
 
     // Activates the man, turns his root by the angle and throws him from startPoint towards endPoint.
-    void _Start(const glm::vec3& endPoint, Transform& startPoint, float angle);
+    void Start_(const glm::vec3& endPoint, Transform& startPoint, float angle);
     // One frame of air steering by dragging.
     void Correction();
     // Cancels the pending 30-second backstop.
@@ -32,6 +33,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void LateUpdate() override;  // the wind follows his speed
 
 private:
     void CheckNullVelocity();
@@ -40,6 +42,7 @@ private:
     void Catapult(float force);
 
     bool isCorrection = false;
+    VoiceId windVoice_;
 };
 
 } // namespace gf

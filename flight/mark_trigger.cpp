@@ -2,6 +2,7 @@
 
 #include "flight/goal_trigger.h"
 #include "flight/iman.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/event_trace.h"
 #include "platform/core/game_object.h"
@@ -43,6 +44,10 @@ void MarkTrigger::OnTriggerEnter(Collider& other) {
     if (isHit_) return;
     // The win goes out before the mark breaks and the goal stops.
     man->WhoWin();
+    Audio& audio = engine().System<Audio>();
+    const float pan = audio.PanAt(transform().position());
+    audio.PlaySound(audio.Has(goalTrigger->hitSound) ? std::string_view(goalTrigger->hitSound) : "hit_mark", 1.0f, 1.0f, pan);
+    audio.PlaySound("goal", 1.0f, 1.0f, pan * 0.5f);
     Hit();
 }
 
@@ -54,7 +59,7 @@ void MarkTrigger::Hit() {
     if (goalTrigger) goalTrigger->MarkHit();
 }
 
-void MarkTrigger::_Reset() {
+void MarkTrigger::Reset_() {
     if (!isHit_) return;
     isHit_ = false;
     for (size_t i = 0; i < parts.size(); ++i) {

@@ -1,5 +1,7 @@
 #pragma once
-// The screens: main menu, end panels, labels, the name input, the tutorial panels.
+// The screens: main menu, end panels, labels, the name input, the tutorial panels. The pieces that
+// pay a reward reach the chest panel and the reward label through RewardPanels.
+#include "flight/reward_panels.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/ref.h"
@@ -19,7 +21,7 @@ class InputField;
 class MapProgress;
 class Text;
 
-class UI : public Component {
+class UI : public Component, public RewardPanels {
 public:
     static constexpr int kMenuFrameRate = 30;
     static constexpr int kMatchFrameRate = 60;
@@ -41,6 +43,13 @@ public:
     Ref<Text> rewardSpinTMP;
     Ref<Image> enemyImageCountry;
     Ref<InputField> inputField;
+    // The marks over the main menu's sound and music switches that show them off.
+    Ref<GameObject> soundOffMark;
+    Ref<GameObject> musicOffMark;
+
+    // The preference keys of the two switches (1 on, 0 off; on when missing).
+    static constexpr const char* kSoundKey = "SoundOn";
+    static constexpr const char* kMusicKey = "MusicOn";
 
     // The nickname and flag on the name label of opponent n; the opponents' side fills it in when
     // the scene is built. Without it the label reads "Opponent WON" with no flag.
@@ -56,6 +65,9 @@ public:
     // The buttons of the two tutorial panels: the panel goes and the game runs on.
     void OnClickFirstTraining();
     void OnClickSecondTraining();
+    // The main menu's switches: each flips, is stored and is heard at once.
+    void OnClickSound();
+    void OnClickMusic();
 
     void ShowMainMenu(bool value);
     virtual void ShowLose(bool value);
@@ -66,13 +78,18 @@ public:
     virtual void UpdateLevel();                  // "LEVEL " and the saved level
     virtual void UpdateBonus();                  // "BONUS"
     virtual void UpdateCoin();                   // the balance
-    void UpdateRewardSpin(const std::string& text);
+    void UpdateRewardSpin(const std::string& text) override;
     virtual void LoadInputData(const std::string& name);  // the text of the name input
     void ShowChestPanel(bool fromShop);
-    void ShowChestPanel(float delay, bool fromShop);
+    void ShowChestPanel(float delay, bool fromShop) override;
+
+    void Start() override;  // the stored switches and the menu's music
 
     virtual Routine WinDelay();  // the win sequence
     virtual Routine DelayChestPanel(float delay, bool fromShop);
+
+private:
+    void ShowAudioSwitches();
 };
 
 // The name kept when an edit ends: an empty text or a single space becomes "Player".

@@ -1,6 +1,7 @@
 #pragma once
 // The level's target marker: the aim point and launch angle, exact or with a random spread.
 #include "flight/launch_model.h"
+#include "driving/launch_target.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -8,7 +9,7 @@
 
 namespace gf {
 
-class EnemyTarget : public Component {
+class EnemyTarget : public Component, public LaunchTarget {
 public:
     // The live marker; empty while no level is placed.
     static Ref<EnemyTarget> Instance;
@@ -24,12 +25,12 @@ public:
 
     glm::vec3 ReturnPerfectPoint() const;
     // Drawn x, then y, then z, each inside its side of the box (ends included).
-    glm::vec3 ReturnRandomPoint();
+    glm::vec3 ReturnRandomPoint() override;
     // Up to 1.5 degrees below and 2.5 above the level's angle.
-    float ReturnRandomAngle();
+    float ReturnRandomAngle() override;
     // The launch angle of a perfect throw from `catapultPoint`, and one spread around it as above.
     float AngleFrom(const glm::vec3& catapultPoint) const;
-    float ReturnRandomAngle(const glm::vec3& catapultPoint);
+    float ReturnRandomAngle(const glm::vec3& catapultPoint) override;
 
     static constexpr float ANGLEBELOW = 1.5f;
     static constexpr float ANGLEABOVE = 2.5f;

@@ -279,7 +279,7 @@ int RealMenScoring(const LevelDesc& level, const glm::vec3& catapultPoint, float
         ManController* man = engine.scene().Instantiate(manT).GetComponentInChildren<ManController>(true);
         if (!target || !man) return 0;
         if (level.sport == GameMode::Golf) man->golfWallReflect = true;
-        man->_Start(target->ReturnPerfectPoint(), catapult.transform(), target->AngleFrom(catapult.transform().position()));
+        man->Start_(target->ReturnPerfectPoint(), catapult.transform(), target->AngleFrom(catapult.transform().position()));
         std::vector<MarkTrigger*> marks;
         root.GetComponentsInChildren(marks);
         bool hit = false;
