@@ -28,14 +28,14 @@ std::optional<int> Number(const std::string& text) {
 
 } // namespace
 
-std::optional<SaveData> PlacedSave(const std::string& spec, int car, std::string* why) {
+std::optional<SaveData> PlacedSave(const std::string& place, int car, std::string* why) {
     auto fail = [why](const std::string& reason) -> std::optional<SaveData> {
         if (why) *why = reason;
         return std::nullopt;
     };
-    const size_t colon = spec.find(':');
-    if (colon == std::string::npos) return fail("'" + spec + "' is not SPORT:POSITION");
-    const std::string sportText = spec.substr(0, colon);
+    const size_t colon = place.find(':');
+    if (colon == std::string::npos) return fail("'" + place + "' is not SPORT:POSITION");
+    const std::string sportText = place.substr(0, colon);
     int sport = -1;
     for (int s = 0; s < kGameModeCount; ++s)
         if (SameName(sportText, kSportNames[s])) sport = s;
@@ -44,9 +44,9 @@ std::optional<SaveData> PlacedSave(const std::string& spec, int car, std::string
         if (n && IsGameMode(*n)) sport = *n;
     }
     if (sport < 0) return fail("no sport '" + sportText + "' (Soccer, BasketBall, Bowling, SwimmingPool, Golf or 0-4)");
-    const auto position = Number(spec.substr(colon + 1));
+    const auto position = Number(place.substr(colon + 1));
     if (!position || *position < 1 || *position > kLevelsPerSport)
-        return fail("the position in '" + spec + "' must be a level of its sport, 1 to 11");
+        return fail("the position in '" + place + "' must be a level of its sport, 1 to 11");
     if (car < 0 || car >= SaveData::kFirstRunCarCount) return fail("no car " + std::to_string(car));
 
     SaveData save;

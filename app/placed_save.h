@@ -9,8 +9,8 @@
 
 namespace gf {
 
-// `spec` is "Bowling:9" (a sport's name, any case) or "2:9" (its number); positions run 1 to 11.
+// `place` is "Bowling:9" (a sport's name, any case) or "2:9" (its number); positions run 1 to 11.
 // Nothing, with the reason in `why`, for anything else.
-std::optional<SaveData> PlacedSave(const std::string& spec, int car, std::string* why = nullptr);
+std::optional<SaveData> PlacedSave(const std::string& place, int car, std::string* why = nullptr);
 
 } // namespace gf
