@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -110,8 +111,8 @@ TEST(SaveFile, KillingTheWriterAtAnyMomentLeavesTheOldOrTheNewRecord) {
         ASSERT_GE(d->gamesPlayed, lastSeen) << "a save went backwards in round " << round;
         if (d->gamesPlayed > lastSeen) ++advanced;
         lastSeen = d->gamesPlayed;
-        // At most the one temporary file of a write cut short lies next to the save.
-        for (const auto& name : dir.Names()) ASSERT_TRUE(name == "dat.sm" || name == ".dat.sm.tmp") << name;
+        // Besides the save, only temporary files of writes cut short (the game clears them at start-up).
+        for (const auto& name : dir.Names()) ASSERT_TRUE(name == "dat.sm" || AtomicFile::IsStrayTemporary(name)) << name;
     }
     // Many kills must land after at least one finished write, or the test shows nothing.
     EXPECT_GT(advanced, kRounds / 4) << advanced;
@@ -212,15 +213,26 @@ TEST(SaveFile, FailedWriteKeepsThePreviousRecord) {
     SaveData first;
     first.coin = 10;
     ASSERT_TRUE(SaveManager::SaveGameData(first));
-    // A folder where the temporary file should go makes the write fail before it touches dat.sm.
-    fs::create_directory(dir.File(".dat.sm.tmp"));
-    SaveData second;
-    second.coin = 20;
-    Log::SetQuiet(true);
-    EXPECT_FALSE(SaveManager::SaveGameData(second));
-    Log::SetQuiet(false);
-    EXPECT_NE(Log::LastLine().find("dat.sm"), std::string::npos);
+    // A file-size limit makes the write fail half-way, as a full disk would.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Log::SetQuiet(true);
+        SaveData second;
+        second.coin = 20;
+        second.playerName = std::string(4096, 'x');
+        const bool saved = SaveManager::SaveGameData(second);
+        ::_exit(!saved && Log::LastLine().find("dat.sm") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail, or failed without a log line";
     EXPECT_EQ(SaveManager::LoadGameData(), first);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"dat.sm"});  // the failed write's temporary file went too
 }
 
 } // namespace
