@@ -3,6 +3,7 @@
 #include "game/game_manager.h"
 #include "game/map_progress.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "rewards/chest.h"
 #include "rewards/end_exp_chest.h"
 #include "rewards/end_money.h"
@@ -28,6 +29,13 @@ std::string ValidPlayerName(const std::string& text) {
 }
 
 void UI::OnClickPlay() {
+    std::string why;
+    if (!GameManager::Instance->MatchReady(&why)) {
+        // A match that could never end is not started; the player is told why instead.
+        Log::Error("play: " + why);
+        ShowMessage(why);
+        return;
+    }
     SetShown(mainMenu, false);
     GameManager::Instance->StartGame();
     engine().time().targetFrameRate = kMatchFrameRate;
@@ -133,6 +141,12 @@ void UI::UpdateCoin() {
 
 void UI::UpdateRewardSpin(const std::string& text) {
     if (rewardSpinTMP) rewardSpinTMP->SetText(text);
+}
+
+void UI::ShowMessage(const std::string& text) {
+    if (!messageTMP) return;
+    messageTMP->SetText(text);
+    messageTMP->gameObject().SetActive(true);
 }
 
 void UI::LoadInputData(const std::string& name) {

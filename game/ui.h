@@ -41,6 +41,7 @@ public:
     Ref<Text> rewardSpinTMP;
     Ref<Image> enemyImageCountry;
     Ref<InputField> inputField;
+    Ref<Text> messageTMP;  // a plain message over the menu when something keeps the game from playing
 
     // The nickname and flag on the name label of opponent n; the opponents' side fills it in when
     // the scene is built. Without it the label reads "Opponent WON" with no flag.
@@ -67,6 +68,7 @@ public:
     virtual void UpdateBonus();                  // "BONUS"
     virtual void UpdateCoin();                   // the balance
     void UpdateRewardSpin(const std::string& text);
+    virtual void ShowMessage(const std::string& text);
     virtual void LoadInputData(const std::string& name);  // the text of the name input
     void ShowChestPanel(bool fromShop);
     void ShowChestPanel(float delay, bool fromShop);
