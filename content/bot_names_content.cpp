@@ -1,6 +1,7 @@
 #include "content/bot_names_content.h"
 
 #include "platform/core/log.h"
+#include "platform/storage/asset_folder.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -49,6 +50,6 @@ BotNames LoadBotNames(const std::string& path) {
     return BotNames(std::move(lists));
 }
 
-std::string BotNamesAssetPath() { return std::string(GF_ASSET_DIR) + "/bot_names.json"; }
+std::string BotNamesAssetPath() { return AssetFolder::File("bot_names.json"); }
 
 } // namespace gf

@@ -12,6 +12,7 @@
 #include "platform/physics2d/rigidbody2d.h"
 #include "platform/physics2d/wheel_joint2d.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/storage/asset_folder.h"
 #include "platform/ui/text.h"
 
 #include <algorithm>
@@ -153,8 +154,8 @@ Ring SectorRing(const WheelDesc& w) {
 
 } // namespace
 
-std::string BowlingAssetPath() { return std::string(GF_ASSET_DIR) + "/levels/bowling.json"; }
-std::string BonusAssetPath() { return std::string(GF_ASSET_DIR) + "/levels/bonus.json"; }
+std::string BowlingAssetPath() { return AssetFolder::File("levels/bowling.json"); }
+std::string BonusAssetPath() { return AssetFolder::File("levels/bonus.json"); }
 
 BowlingContent LoadBowlingContent(const std::string& path) {
     BowlingContent c;

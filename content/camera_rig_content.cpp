@@ -4,6 +4,7 @@
 #include "platform/camera/camera_brain.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/storage/asset_folder.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -116,7 +117,7 @@ CameraRigSettings LoadCameraRigSettings(const std::string& path) {
     }
 }
 
-std::string CameraRigAssetPath() { return std::string(GF_ASSET_DIR) + "/camera_rig.json"; }
+std::string CameraRigAssetPath() { return AssetFolder::File("camera_rig.json"); }
 
 GameObject& BuildCameraRig(Engine& engine, const CameraRigSettings& s) {
     engine.System<CameraBrain>().defaultBlend = s.blendSeconds;

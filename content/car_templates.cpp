@@ -9,6 +9,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/particle_system.h"
+#include "platform/storage/asset_folder.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -324,7 +325,7 @@ const char* CarTierName(int number) {
     return "UNIQUE";
 }
 
-std::string CarsAssetPath() { return std::string(GF_ASSET_DIR) + "/cars.json"; }
+std::string CarsAssetPath() { return AssetFolder::File("cars.json"); }
 
 CarLibrary LoadCarLibrary(const std::string& path) {
     CarLibrary lib;

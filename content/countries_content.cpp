@@ -2,6 +2,7 @@
 
 #include "content/flag_painter.h"
 #include "platform/core/log.h"
+#include "platform/storage/asset_folder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,7 +144,7 @@ bool ParseHexColor(const std::string& text, Rgba8& out) {
 
 std::vector<FlagDesign> LoadFlagDesigns(const std::string& path) { return LoadFlags(path); }
 
-std::string CountriesAssetPath() { return std::string(GF_ASSET_DIR) + "/countries.json"; }
+std::string CountriesAssetPath() { return AssetFolder::File("countries.json"); }
 
 Сountries BuildCountries(const std::vector<FlagDesign>& designs, const FlagUploader& upload) {
     Сountries countries;

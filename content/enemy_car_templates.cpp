@@ -8,6 +8,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/particle_system.h"
+#include "platform/storage/asset_folder.h"
 
 #include <memory>
 #include <stdexcept>
@@ -124,7 +125,7 @@ void BuildEnemyCar(GameObject& root, const BuildData& d) {
 
 } // namespace
 
-std::string EnemyCarsAssetPath() { return std::string(GF_ASSET_DIR) + "/enemy_cars.json"; }
+std::string EnemyCarsAssetPath() { return AssetFolder::File("enemy_cars.json"); }
 
 EnemyCarLibrary LoadEnemyCarLibrary(const std::string& path, const CarLibrary& looks) {
     EnemyCarLibrary lib;

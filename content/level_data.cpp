@@ -1,6 +1,7 @@
 #include "content/level_data.h"
 
 #include "platform/core/log.h"
+#include "platform/storage/asset_folder.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -158,7 +159,7 @@ void ReadCommon(const json& doc, LevelContent& c) {
 
 } // namespace
 
-std::string LevelAssetDir() { return std::string(GF_ASSET_DIR) + "/levels"; }
+std::string LevelAssetDir() { return AssetFolder::File("levels"); }
 
 LevelContent LoadLevelContent(const std::string& dir) {
     LevelContent content;

@@ -8,6 +8,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
+#include "platform/storage/asset_folder.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -257,7 +258,7 @@ std::optional<MenData> LoadMenData(const std::string& path) {
     return ParseMenData(text.str(), path);
 }
 
-std::string DefaultMenDataPath() { return std::string(GF_ASSET_DIR) + "/men.json"; }
+std::string DefaultMenDataPath() { return AssetFolder::File("men.json"); }
 
 Template MakeManTemplate(const MenData& data, size_t lookIndex, ManAttach attach) {
     Template t;

@@ -5,6 +5,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/storage/asset_folder.h"
 #include "platform/ui/text.h"
 
 #include <fstream>
@@ -69,7 +70,7 @@ NameLabelSettings LoadNameLabelSettings(const std::string& path) {
     }
 }
 
-std::string NameLabelAssetPath() { return std::string(GF_ASSET_DIR) + "/name_label.json"; }
+std::string NameLabelAssetPath() { return AssetFolder::File("name_label.json"); }
 
 FollowName& BuildNameLabel(Engine& engine, const std::string& objectName, const NameLabelSettings& settings,
                            Transform* parent) {

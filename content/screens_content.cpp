@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/animator.h"
+#include "platform/storage/asset_folder.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -98,7 +99,7 @@ void Bind(UI& ui, const OverlayNodes& nodes) {
 
 } // namespace
 
-std::string ScreensAssetPath() { return std::string(GF_ASSET_DIR) + "/screens.json"; }
+std::string ScreensAssetPath() { return AssetFolder::File("screens.json"); }
 
 GameObject* BuildScreens(UI& ui, const std::string& path) {
     Engine& engine = ui.engine();

@@ -7,6 +7,7 @@
 #include "platform/render/animator.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite.h"
+#include "platform/storage/asset_folder.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -281,7 +282,7 @@ Speedometer& Build(Engine& engine, const GaugeLook& look) {
 
 } // namespace
 
-std::string SpeedometerAssetPath() { return std::string(GF_ASSET_DIR) + "/speedometer.json"; }
+std::string SpeedometerAssetPath() { return AssetFolder::File("speedometer.json"); }
 
 Speedometer& BuildSpeedometer(Engine& engine, const std::string& path) {
     GaugeLook look;
