@@ -12,6 +12,7 @@ namespace {
 
 struct Record {
     int faults = 0;
+    std::set<std::string> said;  // lines already written: a file read twice is reported once
     std::map<std::string, std::set<std::string>> keys;
 };
 Record& R() {
@@ -70,7 +71,8 @@ std::string Limits::Describe() const {
 
 void Report(const std::string& file, const std::string& where, const std::string& what) {
     ++R().faults;
-    Log::Warn("content: " + file + (where.empty() ? "" : ": " + where) + ": " + what);
+    const std::string line = "content: " + file + (where.empty() ? "" : ": " + where) + ": " + what;
+    if (R().said.insert(line).second) Log::Warn(line);
 }
 
 int FaultCount() { return R().faults; }

@@ -140,8 +140,8 @@ private:
     std::unique_ptr<json> doc_;
 };
 
-// Writes one content log line: "content: <file>: <where>: <what>". Every fault in a content file
-// goes through here, so a test can count them.
+// Writes one content log line: "content: <file>: <where>: <what>", once however often the file is
+// read. Every fault in a content file goes through here, so a test can count them.
 void Report(const std::string& file, const std::string& where, const std::string& what);
 int FaultCount();
 

@@ -233,9 +233,11 @@ void BuildLevel(GameObject& root, const LevelContent& content, const LevelDesc& 
 }
 
 // A broken level keeps its place as an empty template, which the zone manager passes over.
-static Template LevelTemplate(const std::shared_ptr<const LevelContent>& content, const LevelDesc& level) {
+static Template LevelTemplate(const std::shared_ptr<const LevelContent>& content, const LevelDesc& level, bool bonus) {
     if (level.broken) return Template{level.name, {}, true};
-    for (const std::string& problem : CheckLevel(*content, level)) content::Report(level.file, "", problem);
+    // A bonus level is decided by its wheel, which the bonus content adds.
+    if (!bonus)
+        for (const std::string& problem : CheckLevel(*content, level)) content::Report(level.file, "", problem);
     const LevelDesc* desc = &level;
     return Template{level.name, [content, desc](GameObject& root) { BuildLevel(root, *content, *desc); }, true};
 }
@@ -244,8 +246,8 @@ LevelTemplates MakeLevelTemplates(std::shared_ptr<const LevelContent> content) {
     LevelTemplates out;
     for (int mode = 0; mode < kGameModeCount; ++mode)
         for (const LevelDesc& level : content->sports[static_cast<size_t>(mode)])
-            out.levelPrefabs[static_cast<size_t>(mode)].level.push_back(LevelTemplate(content, level));
-    for (const LevelDesc& level : content->bonus) out.bonusPrefabs.push_back(LevelTemplate(content, level));
+            out.levelPrefabs[static_cast<size_t>(mode)].level.push_back(LevelTemplate(content, level, false));
+    for (const LevelDesc& level : content->bonus) out.bonusPrefabs.push_back(LevelTemplate(content, level, true));
     return out;
 }
 
