@@ -18,7 +18,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -129,7 +128,9 @@ void CheckColors(const json& j, const std::string& key, const std::string& at, s
         for (size_t i = 0; i < j.size(); ++i) CheckColors(j[i], key, at + "[" + std::to_string(i) + "]", faults);
     } else if (j.is_string()) {
         const std::string& s = j.get_ref<const std::string&>();
-        const bool looksLikeColor = std::regex_match(s, std::regex("#?[0-9A-Fa-f]{6}([0-9A-Fa-f]{2})?"));
+        const std::string hex = s.starts_with("#") ? s.substr(1) : s;
+        const bool looksLikeColor = (hex.size() == 6 || hex.size() == 8) &&
+                                    hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
         if (ColorKey(key) && !content::ParseColor(s)) faults.push_back(at + ": \"" + s + "\" is not #rrggbb or #rrggbbaa");
         if (!ColorKey(key) && looksLikeColor) faults.push_back(at + ": a colour under \"" + key + "\"");
     }
