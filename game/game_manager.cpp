@@ -262,6 +262,11 @@ void GameManager::PlusCoin(int value) {
 
 void GameManager::ReconcileCoinTotal() {
     auto& prefs = engine().System<PreferenceStore>().prefs();
+    if (prefs.GetInt(kTotalCoins, 0) < 0) {
+        Log::Warn("the preferences hold a coins-collected total of " + std::to_string(prefs.GetInt(kTotalCoins, 0)) +
+                  ", below 0; using 0");
+        prefs.SetInt(kTotalCoins, 0);
+    }
     if (!prefs.HasKey(kPendingBalance)) return;
     const int pending = prefs.GetInt(kPendingCoins, 0);
     if (saveData.coin != prefs.GetInt(kPendingBalance, 0)) {

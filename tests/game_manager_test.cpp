@@ -347,6 +347,7 @@ TEST_F(GameManagerTest, CountersStopAtTheTopInsteadOfWrappingToNegative) {
         {"coins at the top", kMax - 3, 0, 0, [](GameManager& g) { g.PlusCoin(100); }, kMax, 0, 100},
         {"coins past it twice", kMax, 0, 0, [](GameManager& g) { g.PlusCoin(kMax); g.PlusCoin(kMax); }, kMax, 0, kMax},
         {"total at the top", 10, 0, kMax - 1, [](GameManager& g) { g.PlusCoin(5); }, 15, 0, kMax},
+        {"total below zero is fitted", 10, 0, -50, [](GameManager& g) { g.PlusCoin(5); }, 15, 0, 5},
         {"games played at the top", 0, kMax, 0, [](GameManager& g) { g.StartGame(); }, 0, kMax, 0},
         {"games played just below", 0, kMax - 1, 0, [](GameManager& g) { g.StartGame(); g.StartGame(); }, 0, kMax, 0},
     };

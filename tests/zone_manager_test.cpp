@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace gf {
@@ -181,6 +182,33 @@ TEST(ZoneManager, RestartWithAllSportsFinishedShufflesTheSavedSport) {
         orders.insert(order);
     }
     EXPECT_GT(orders.size(), 1u);
+}
+
+TEST(ZoneManager, TheLevelNumberStopsAtTheTopAndASavedPositionOutsideTheSportIsFitted) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    for (const int32_t level : {kMax - 1, kMax}) {
+        SCOPED_TRACE(level);
+        SaveData d;
+        d.level = level;
+        d.curLvlProgress = 4;
+        MatchFlowRig rig("gf-zone-top", d);
+        rig.Win();
+        EXPECT_EQ(rig.Saved().level, kMax);
+        rig.Continue();
+        rig.Win();
+        EXPECT_EQ(rig.Saved().level, kMax);
+        EXPECT_EQ(rig.Label(), "LEVEL " + std::to_string(kMax));
+    }
+    // Positions 0, 12 and 255 (one flipped bit in a real save) start at a level of the sport.
+    for (const auto& [position, placed] : {std::pair{0, "Soccer #1"}, std::pair{12, "Soccer #11"}, std::pair{255, "Soccer #11"}}) {
+        SCOPED_TRACE(position);
+        SaveData d;
+        d.level = 5;
+        d.curLvlProgress = position;
+        MatchFlowRig rig("gf-zone-fit", d);
+        EXPECT_EQ(rig.Placed(), placed);
+        EXPECT_TRUE(rig.gm->MatchReady(nullptr));
+    }
 }
 
 TEST(ZoneManager, ALevelThatCannotBeBuiltGivesWayToTheSportsFirstPlayableOne) {
