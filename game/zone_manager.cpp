@@ -144,7 +144,9 @@ Routine ZoneManager::LoadZone(GameMode gameMode, int cashLevel) {
     }
     co_await NextFrame();
     int number = cashLevel;
-    if (cashLevel < 1 || cashLevel > maxCashLvl) Log::Error("Не может быть меньше 1");
+    if (cashLevel < 1 || cashLevel > maxCashLvl)
+        Log::Error("Не может быть меньше 1 (zone manager: level " + std::to_string(cashLevel) + " of " +
+                   GameModeName(gameMode) + " is outside 1.." + std::to_string(maxCashLvl) + ")");
     if (!Playable(gameMode, number)) {
         // A match on an empty track would never end: the sport's first level that can be built
         // stands in, or nothing when none can (and Play then says why).
@@ -181,7 +183,7 @@ Routine ZoneManager::LoadBonus() {
             r = (r + 1) % static_cast<int>(bonusPrefabs.size());
         if (bonusPrefabs[static_cast<size_t>(r)]) lastZoneLoaded = &engine().scene().Instantiate(bonusPrefabs[static_cast<size_t>(r)]);
     }
-    if (!lastZoneLoaded) Log::Error("no bonus level to place");
+    if (!lastZoneLoaded) Log::Error("zone manager: no bonus level to place; the bonus round has no level");
     if (createNewEnemy) createNewEnemy();
     if (World::Instance) World::Instance->CheckSwimmingPool(curGameMode, true);
     ShowLoading(false);

@@ -44,7 +44,7 @@ void Pointer::BeginFrame() {
 bool InputScript::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        Log::Warn("cannot read the input script " + path);
+        Log::Warn("cannot read the input script " + path + "; the run stops");
         return false;
     }
     // Read in pieces up to a limit: a device that never ends (/dev/zero) must not fill the memory.
@@ -53,13 +53,13 @@ bool InputScript::Load(const std::string& path) {
     while (in.read(buf, sizeof buf) || in.gcount() > 0) {
         text.append(buf, static_cast<size_t>(in.gcount()));
         if (text.size() > kMaxBytes) {
-            Log::Warn("input script " + path + " is larger than " + std::to_string(kMaxBytes >> 20) + " MiB; not used");
+            Log::Warn("input script " + path + " is larger than " + std::to_string(kMaxBytes >> 20) + " MiB; the run stops");
             return false;
         }
     }
     std::string error;
     if (!Parse(text, &error)) {
-        Log::Warn("input script " + path + ": " + error);
+        Log::Warn("input script " + path + ": " + error + "; the run stops");
         return false;
     }
     return true;

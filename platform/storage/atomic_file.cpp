@@ -39,7 +39,8 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::string tmp = (folder / ("." + target.filename().string() + kTemporaryMark + "XXXXXX")).string();
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
-        Log::Error("cannot write a temporary file for " + path + ": " + std::strerror(errno));
+        Log::Error("cannot write a temporary file for " + path + ": " + std::strerror(errno) + "; " + path +
+                   " keeps its old contents");
         return false;
     }
     ::fchmod(fd, 0644);
@@ -47,7 +48,7 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
     const int err = errno;
     ::close(fd);
     if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        Log::Error("cannot replace " + path + ": " + std::strerror(ok ? errno : err));
+        Log::Error("cannot replace " + path + ": " + std::strerror(ok ? errno : err) + "; it keeps its old contents");
         ::unlink(tmp.c_str());
         return false;
     }
