@@ -107,6 +107,16 @@ std::unique_ptr<Source> Source::FromText(const std::string& text, std::string pa
     return s;
 }
 
+std::unique_ptr<Source> Source::FromJson(const json& doc, std::string path) {
+    std::unique_ptr<Source> s(new Source());
+    s->path_ = std::move(path);
+    if (!doc.is_object())
+        Report(s->path_, "", "is not a JSON object; everything it holds takes its default");
+    else
+        s->doc_ = std::make_unique<json>(doc);
+    return s;
+}
+
 Entry Source::Root() { return Entry(this, doc_.get(), "", ""); }
 
 void Source::Problem(const std::string& what) { Report(path_, "", what); }
@@ -365,6 +375,34 @@ std::vector<glm::vec2> Entry::Vec2s(const char* key, Limits limits) const {
             out.emplace_back(p[0], p[1]);
         else
             Problem("\"" + std::string(key) + "\"[" + std::to_string(i) + "] = " + Shown((*v)[i]) + " " + VecRule(2, limits) +
+                    "; left out");
+    }
+    return out;
+}
+
+std::vector<std::vector<int>> Entry::IntRows(const char* key, size_t width, Limits limits) const {
+    std::vector<std::vector<int>> out;
+    const json* v = Get(key);
+    if (!v) return out;
+    if (!v->is_array()) {
+        Fault(key, "is not a list of lists of whole numbers", "using none");
+        return out;
+    }
+    for (size_t i = 0; i < v->size(); ++i) {
+        const json& row = (*v)[i];
+        std::vector<int> numbers;
+        bool ok = row.is_array() && !row.empty() && (width == 0 || row.size() == width);
+        for (size_t k = 0; ok && k < row.size(); ++k) {
+            ok = row[k].is_number_integer() && row[k].get<int64_t>() > -1000000 && row[k].get<int64_t>() < 1000000 &&
+                 limits.Holds(static_cast<double>(row[k].get<int64_t>()));
+            if (ok) numbers.push_back(static_cast<int>(row[k].get<int64_t>()));
+        }
+        if (ok)
+            out.push_back(std::move(numbers));
+        else
+            Problem("\"" + std::string(key) + "\"[" + std::to_string(i) + "] = " + Shown(row) + " is not " +
+                    (width ? std::to_string(width) : std::string("a list of")) + " whole numbers" +
+                    (std::isfinite(limits.low) || std::isfinite(limits.high) ? ", each " + limits.Describe() : std::string()) +
                     "; left out");
     }
     return out;

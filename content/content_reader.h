@@ -82,6 +82,8 @@ public:
     std::vector<std::string> Texts(const char* key) const;
     std::vector<Color> Colors(const char* key) const;
     std::vector<glm::vec2> Vec2s(const char* key, Limits limits = {}) const;
+    // A list of lists of whole numbers, each `width` long (0: any length but empty).
+    std::vector<std::vector<int>> IntRows(const char* key, size_t width, Limits limits = {}) const;
 
     // The object under `key` (absent when missing; logged too when it is not an object).
     Entry Child(const char* key) const;
@@ -124,8 +126,9 @@ public:
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
 
-    // Reads `text` as if it were the file at `path` (tests, generated content).
+    // Reads `text` (or a parsed document) as if it were the file at `path` (tests, generated content).
     static std::unique_ptr<Source> FromText(const std::string& text, std::string path);
+    static std::unique_ptr<Source> FromJson(const json& doc, std::string path);
 
     bool ok() const { return doc_ != nullptr; }
     const std::string& path() const { return path_; }

@@ -82,6 +82,8 @@ void Bind(UI& ui, Binder& b) {
     ui.enemyImageCountry = b.Part<Image>("EnemyFlag");
     ui.inputField = b.Part<InputField>("NameInput");
     ui.messageTMP = b.Part<Text>("MessageLabel");
+    ui.soundOffMark = b.Node("SoundOff");
+    ui.musicOffMark = b.Node("MusicOff");
 
     if (GameObject* end = b.Node("EndMoney")) {
         auto& money = end->AddComponent<EndMoney>();
@@ -101,6 +103,8 @@ void Bind(UI& ui, Binder& b) {
     b.OnClick("ContinueFromBonusButton", [screens] { screens->OnClickContinueFromBonus(); });
     b.OnClick("Training1Button", [screens] { screens->OnClickFirstTraining(); });
     b.OnClick("Training2Button", [screens] { screens->OnClickSecondTraining(); });
+    b.OnClick("SoundToggle", [screens] { screens->OnClickSound(); });
+    b.OnClick("MusicToggle", [screens] { screens->OnClickMusic(); });
     if (ui.inputField) ui.inputField->onEndEdit.AddListener([screens](const std::string&) { screens->InputFieldEnded(); });
 }
 

@@ -3,8 +3,10 @@
 // one log line naming the file, the entry and the value, with a default that shows.
 #include "content/content_reader.h"
 #include "content/game_scene.h"
+#include "content/sounds_content.h"
 #include "game/game_manager.h"
 #include "game/ui.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/storage/asset_folder.h"
@@ -61,6 +63,8 @@ Booted Boot(const fs::path& assets, const fs::path& work) {
     Booted b;
     b.engine = std::make_unique<Engine>(EngineConfig{});
     BuildGameScene(*b.engine);
+    // Without a sound device the game never reads its sounds; here they are read all the same.
+    if (!b.engine->System<Audio>().hasOutput()) (void)ReadSoundBank(SoundsAssetPath());
     for (int i = 0; i < 10; ++i) b.engine->Frame(1.0 / 30.0);
     Log::SetFile("");
     Log::SetQuiet(false);
@@ -171,6 +175,7 @@ TEST(ContentFiles, ABadValueAnywhereGivesOneLineNamingTheFileTheEntryAndTheValue
         {"camera_rig.json", "/cameras/man/fieldOfView", 500, {"cameras / man", "500", "from 1 to 179"}},
         {"name_label.json", "/outlineColor", "#zzz", {"name_label.json", "\"#zzz\""}},
         {"speedometer.json", "/needle/size", json::array({30}), {"needle", "[30]"}},
+        {"sounds.json", "/sounds/shift_green/layers/0/wave", "kazoo", {"sounds.shift_green / layers[0]", "\"kazoo\"", "using sine"}},
     };
     for (size_t n = 0; n < std::size(cases); ++n) {
         const auto& c = cases[n];
