@@ -8,12 +8,14 @@ target's height. That catapult point is written beside the angle ("from", relati
 game corrects the angle for a throw from any other car's catapult point or lane by the same flight
 (angle + solved(from there) - solved(from here)), and this script prints the range of angles every car
 gets. Run it after changing a table:  python3 scripts/make_levels.py
+(--out DIR writes DIR/levels/ instead of the game's assets/levels/, to compare with the committed files).
 """
+import argparse
 import json
 import math
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "levels")
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 BARRIER_Z = 100.0
 CATAPULT_FROM = (0.0, 1.9, -2.6)          # the catapult point the angles are solved for, from the barrier
@@ -539,8 +541,8 @@ def golf():
     return levels
 
 
-def write(name, doc):
-    path = os.path.join(ROOT, name)
+def write(folder, name, doc):
+    path = os.path.join(folder, name)
     with open(path, "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")
@@ -548,8 +550,11 @@ def write(name, doc):
 
 
 def main():
-    os.makedirs(ROOT, exist_ok=True)
-    write("common.json", common())
+    ap = argparse.ArgumentParser(description="Writes the level files.")
+    ap.add_argument("--out", default=ASSETS, help="the assets folder to write into (default: the game's)")
+    folder = os.path.join(ap.parse_args().out, "levels")
+    os.makedirs(folder, exist_ok=True)
+    write(folder, "common.json", common())
     for file_name, make in (("soccer.json", soccer), ("basketball.json", basketball),
                             ("swimming_pool.json", swimming_pool), ("golf.json", golf)):
         levels = make()
@@ -560,7 +565,7 @@ def main():
                 note += ", skips on the water"
             lv.pop("_skips", None)
             print("  %-16s angle %6.2f  %s" % (lv["name"], lv["target"]["angle"], note))
-        write(file_name, {"_about": "Eleven levels, easiest first. Written by scripts/make_levels.py.", "levels": levels})
+        write(folder, file_name, {"_about": "Eleven levels, easiest first. Written by scripts/make_levels.py.", "levels": levels})
 
 
 if __name__ == "__main__":
