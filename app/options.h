@@ -18,6 +18,9 @@ struct RunOptions {
     double miss = 0.0;
     int width = 540, height = 960;
     bool fullscreen = false;
+    bool fast = false;           // autoplay in a window: as fast as the machine allows
+    bool frameStats = false;     // window: print the frames' times at the end
+    std::string importSave;      // a save file to install before the game starts
 };
 
 // Parses argv; returns an exit code >= 0 when the program should exit at once (--help, bad options).

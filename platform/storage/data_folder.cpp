@@ -16,6 +16,10 @@ std::string& Current() {
     }();
     return path;
 }
+std::function<void()>& FlushHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 } // namespace
 
 const std::string& Path() { return Current(); }
@@ -32,5 +36,10 @@ bool Ensure() {
 }
 
 std::string File(const std::string& name) { return (std::filesystem::path(Current()) / name).string(); }
+
+void Flush() {
+    if (FlushHook()) FlushHook()();
+}
+void SetFlush(std::function<void()> flush) { FlushHook() = std::move(flush); }
 
 } // namespace gf::DataFolder
