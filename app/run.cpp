@@ -55,7 +55,7 @@ int HeadlessScreenshot(Engine& engine, const RunOptions& o) {
     std::string why;
     auto gl = OffscreenGl::Create(o.width, o.height, &why);
     if (!gl) {
-        Log::Error("screenshot: no OpenGL here (" + why + ")");
+        Log::Error("screenshot: no OpenGL here (" + why + "); no screenshot taken");
         return 1;
     }
     gl->Bind();
@@ -93,7 +93,7 @@ int RunHeadless(const RunOptions& o) {
     std::snprintf(line, sizeof line, "headless run ended at game time %.2f s", engine.time().timeDouble());
     Log::Info(line);
     if (screenshot) {
-        Log::Error("screenshot: the run ended before game time " + std::to_string(o.at) + " s");
+        Log::Error("screenshot: the run ended before game time " + std::to_string(o.at) + " s; no screenshot taken");
         return 1;
     }
     return AutoplayExitCode(engine);

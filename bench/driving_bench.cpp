@@ -41,8 +41,8 @@ void BM_DrivingStep(benchmark::State& state) {
     GameObject& obj = engine.scene().Instantiate(MakeCarTemplate(LoadCarLibrary(CarsAssetPath()), 0));
     auto* car = obj.GetComponent<CarController>();
     car->Init(&gauge, [] {});
-    car->_Reset();
-    car->_Start();
+    car->Reset_();
+    car->Start_();
     for (auto _ : state) engine.Frame(0.02);  // one physics step each
     Log::SetQuiet(false);
 }

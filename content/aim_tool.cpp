@@ -59,11 +59,11 @@ AimShot SimulateThrow(const Template& man, const glm::vec3& catapultPoint, const
     GameObject& root = engine.scene().Instantiate(man);
     RagdollMan* ragdoll = root.GetComponent<RagdollMan>();
     if (!ragdoll || !ragdoll->rb_Pelvis) {
-        Log::Error("aim: the man template '" + man.name + "' has no rag-doll with a pelvis");
+        Log::Error("aim: the man template '" + man.name + "' has no rag-doll with a pelvis; that throw is not tried");
         return shot;
     }
     if (auto* player = dynamic_cast<ManController*>(ragdoll))
-        player->_Start(marker, start.transform(), angle);
+        player->Start_(marker, start.transform(), angle);
     else
         ragdoll->Throw(marker, catapultPoint, angle);
     // Nobody must hear of this throw: the controller's timers stop with it.
@@ -115,7 +115,7 @@ AimResult FindLaunchAngle(const std::vector<Template>& men, const glm::vec3& cat
     AimResult result;
     result.angle = settings.minAngle;
     if (men.empty()) {
-        Log::Error("aim: no man templates to throw");
+        Log::Error("aim: no man templates to throw; the lowest angle is kept");
         return result;
     }
     // The last trial's worst miss, so the chosen angle need not be thrown again.

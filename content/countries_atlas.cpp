@@ -5,7 +5,7 @@
 
 namespace gf {
 
-Сountries LoadCountries(Sprites& sprites) {
+Countries LoadCountries(Sprites& sprites) {
     return BuildCountries(LoadFlagDesigns(CountriesAssetPath()),
                           [&sprites](const std::string& name, int w, int h, const std::vector<uint8_t>& rgba) {
                               return sprites.DefineImage(name, w, h, rgba);

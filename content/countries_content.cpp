@@ -145,8 +145,8 @@ std::vector<FlagDesign> LoadFlagDesigns(const std::string& path) { return LoadFl
 
 std::string CountriesAssetPath() { return std::string(GF_ASSET_DIR) + "/countries.json"; }
 
-Сountries BuildCountries(const std::vector<FlagDesign>& designs, const FlagUploader& upload) {
-    Сountries countries;
+Countries BuildCountries(const std::vector<FlagDesign>& designs, const FlagUploader& upload) {
+    Countries countries;
     for (const auto& d : designs) {
         const float aspect = std::clamp(d.aspect, 1.0f / FLAGHEIGHT, 4.0f);  // a strange aspect still fits the atlas
         const int width = static_cast<int>(std::lround(FLAGHEIGHT * aspect));

@@ -24,7 +24,7 @@ using FlagUploader =
     std::function<Sprite(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba)>;
 
 // Draws each design under the name "flag_" + code.
-Сountries BuildCountries(const std::vector<FlagDesign>& designs, const FlagUploader& upload);
+Countries BuildCountries(const std::vector<FlagDesign>& designs, const FlagUploader& upload);
 
 // Reads "#RRGGBB" or "#RRGGBBAA"; false on anything else.
 bool ParseHexColor(const std::string& text, Rgba8& out);
@@ -36,6 +36,6 @@ namespace gf {
 class Sprites;
 
 // The shipped flags, drawn into the sprite atlas.
-Сountries LoadCountries(Sprites& sprites);
+Countries LoadCountries(Sprites& sprites);
 
 } // namespace gf

@@ -27,7 +27,7 @@ EnemyController& BuildEnemyController(Engine& engine, GameObject& managers) {
     std::vector<FollowName*> labels;
     for (int n = 0; n < 2; ++n) labels.push_back(&BuildNameLabel(engine, "EnemyName" + std::to_string(n), look));
     auto botNames = std::make_shared<const BotNames>(LoadBotNames(BotNamesAssetPath()));
-    auto countries = std::make_shared<const Сountries>(LoadCountries(engine.System<Sprites>()));
+    auto countries = std::make_shared<const Countries>(LoadCountries(engine.System<Sprites>()));
 
     Template controllerTemplate{"EnemyController", [&](GameObject& root) {
         auto& controller = root.AddComponent<EnemyController>();
@@ -36,7 +36,7 @@ EnemyController& BuildEnemyController(Engine& engine, GameObject& managers) {
             controller.enemyManPrefabs = MakeManTemplates(*men, [](GameObject& man) -> RagdollMan& { return man.AddComponent<EnemyMan>(); });
         if (controller.enemyManPrefabs.empty()) Log::Error("content: the opponents have no man templates; they throw nothing");
         controller.botNamesData = botNames;
-        controller.сountriesData = countries;
+        controller.countriesData = countries;
         for (FollowName* label : labels) controller.botNames.push_back(label);
     }, true};
     EnemyController& controller = *engine.scene().Instantiate(controllerTemplate).GetComponent<EnemyController>();

@@ -1,7 +1,7 @@
 #pragma once
 // The level content as read from assets/levels/: the track, the barrier every level ends its
 // lanes with, reusable kits of primitive parts, and the levels of each sport and the bonus levels.
-#include "game/game_mode.h"
+#include "driving/game_mode.h"
 #include "platform/render/color.h"
 
 #include <array>

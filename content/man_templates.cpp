@@ -241,7 +241,7 @@ std::optional<MenData> ParseMenData(const std::string& jsonText, const std::stri
     try {
         return ReadMen(json::parse(jsonText));
     } catch (const std::exception& e) {
-        Log::Error(source + ": " + e.what());
+        Log::Error("men: " + source + ": " + e.what() + "; these men are not used");
         return std::nullopt;
     }
 }
@@ -249,7 +249,7 @@ std::optional<MenData> ParseMenData(const std::string& jsonText, const std::stri
 std::optional<MenData> LoadMenData(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        Log::Error("men: cannot read " + path);
+        Log::Error("men: cannot read " + path + "; these men are not used");
         return std::nullopt;
     }
     std::ostringstream text;

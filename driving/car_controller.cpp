@@ -81,10 +81,10 @@ void CarController::Push(float acceleration) {
 }
 
 void CarController::OnTriggerEnter(Collider& other) {
-    if (other.tag() == "STOP" && isStart) _Stop();
+    if (other.tag() == "STOP" && isStart) Stop_();
 }
 
-void CarController::_Stop() {
+void CarController::Stop_() {
     isStart = false;
     isWall = true;
     SetFrontTorque(0.0f);
@@ -95,7 +95,7 @@ void CarController::_Stop() {
     if (speedometer) speedometer->Hide();
 }
 
-void CarController::_Start() {
+void CarController::Start_() {
     isStart = true;
     if (rb) rb->SetIsKinematic(false);
     gear = 1;
@@ -113,7 +113,7 @@ void CarController::NewStartPosition(float x) {
     transform().SetPosition(p);
 }
 
-void CarController::_Reset() {
+void CarController::Reset_() {
     if (rb) rb->SetIsKinematic(true);
     transform().SetPosition(startPos);
     transform().SetEulerAngles({0.0f, 0.0f, 0.0f});
@@ -124,7 +124,7 @@ void CarController::_Reset() {
         rb->SetVelocity(glm::vec3(0.0f));
         rb->SetAngularVelocity(glm::vec3(0.0f));
     }
-    if (speedometer) speedometer->_Reset();
+    if (speedometer) speedometer->Reset_();
     if (firePS && firePS->isPlaying()) firePS->Stop();
 }
 

@@ -45,12 +45,12 @@ public:
     glm::vec3 StartPos() const { return startPos; }
 
     void Init(gf::Speedometer* gauge, AccountStateHandler registerHandler);
-    void _Start();
+    void Start_();
     void NewStartPosition(float x);
     // Judges the needle, pushes the car and shifts up one gear.
     virtual void NextGear();
-    void _Stop();
-    void _Reset();
+    void Stop_();
+    void Reset_();
     float ReturnForceSpeed() const { return speed / speedReductionModificator; }
 
     void Awake() override;

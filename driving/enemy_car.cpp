@@ -1,6 +1,6 @@
 #include "driving/enemy_car.h"
 
-#include "opponents/enemy_controller.h"
+#include "flight/opponent_reports.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -40,7 +40,7 @@ void EnemyCar::Init(float xPos, int number) {
 
 void EnemyCar::Show() { gameObject().SetActive(true); }
 
-void EnemyCar::_Start() {
+void EnemyCar::Start_() {
     gear = 0;
     isPerfect = true;
     isThrow = false;
@@ -83,14 +83,14 @@ void EnemyCar::Push(float acceleration) {
 void EnemyCar::OnTriggerEnter(Collider& other) {
     if (other.tag() != "STOP" || isThrow) return;
     const glm::vec3 from = catapultPoint ? catapultPoint->position() : transform().position();
-    if (EnemyController* controller = EnemyController::Instance)
-        controller->ManThrow(numberEnemy, from, isPerfect);
+    if (OpponentReports* opponents = OpponentReports::Instance.get())
+        opponents->ManThrow(numberEnemy, from, isPerfect);
     else
-        Log::Warn("enemy car: at the barrier with no enemy controller in the scene");
+        Log::Warn("enemy car: at the barrier with no enemy controller in the scene; its man is not thrown");
     isThrow = true;
 }
 
-void EnemyCar::_Retry() {
+void EnemyCar::Retry_() {
     if (rb) rb->SetIsKinematic(true);
     transform().SetPosition(startPos);
     transform().SetEulerAngles({0.0f, 0.0f, 0.0f});
@@ -105,7 +105,7 @@ void EnemyCar::_Retry() {
     shifting_ = StartRoutine(StartNextGear());
 }
 
-void EnemyCar::_Stop() {
+void EnemyCar::Stop_() {
     isStart = false;
     if (rb) rb->SetIsKinematic(true);
     SetFrontTorque(0.0f);

@@ -47,10 +47,10 @@ public:
     // Moves the car to lane x, remembers that as its start, records its number and hides it.
     void Init(float xPos, int number);
     void Show();
-    void _Start();
+    void Start_();
     // Back to the start position and driving again, for the second bowling throw.
-    void _Retry();
-    void _Stop();
+    void Retry_();
+    void Stop_();
     // One shift: a push drawn from the table; the weak one costs the perfect run.
     void NextGear();
 

@@ -1,12 +1,12 @@
 #include "driving/player_controller.h"
 
 #include "driving/car_controller.h"
+#include "driving/launch_target.h"
+#include "driving/match_state.h"
 #include "driving/simple_camera_controller.h"
 #include "driving/speedometer.h"
+#include "driving/training_panels.h"
 #include "flight/man_controller.h"
-#include "game/game_manager.h"
-#include "opponents/enemy_target.h"
-#include "opponents/follow_name.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -19,14 +19,14 @@ namespace {
 SimpleCameraController* Rig() { return SimpleCameraController::Instance.get(); }
 
 bool FirstTrainingPending() {
-    auto* gm = GameManager::Instance;
-    return gm && gm->firstTraining;
+    const TrainingPanels* training = TrainingPanels::Instance.get();
+    return training && training->FirstTrainingDue();
 }
 
 } // namespace
 
 void PlayerController::Update() {
-    if (!GameManager::MatchPlaying) return;
+    if (!MatchState::MatchPlaying) return;
     if (carTouch) {
         CarPhase();
         return;
@@ -51,7 +51,7 @@ Routine PlayerController::DelayInput() {
     delayInput = false;
 }
 
-void PlayerController::_Start(bool secondChance) {
+void PlayerController::Start_(bool secondChance) {
     carTouch = true;
     if (secondChance) StartRoutine(StartDelayInput(0.33f, 0.0f));
     else StartRoutine(StartDelayInput(2.5f, 0.75f));
@@ -59,25 +59,25 @@ void PlayerController::_Start(bool secondChance) {
         followName->SetPlayerName();
         followName->SetTarget(carController->transform(), true, carController->offsetY);
     }
-    if (GameManager::gameMode == GameMode::Golf && manController) manController->golfWallReflect = true;
+    if (MatchState::gameMode == GameMode::Golf && manController) manController->golfWallReflect = true;
 }
 
-void PlayerController::_Start(float xPos, bool secondChance) {
+void PlayerController::Start_(float xPos, bool secondChance) {
     if (carController) carController->NewStartPosition(xPos);
-    _Start(secondChance);
+    Start_(secondChance);
 }
 
 Routine PlayerController::StartDelayInput(float delayStart, float delayCam) {
     co_await WaitSeconds(delayCam);
     if (auto* rig = Rig()) rig->CameraOnCar();
     co_await WaitSeconds(delayStart);
-    if (carController) carController->_Start();
+    if (carController) carController->Start_();
     StartRoutine(DelayInput());
 }
 
 void PlayerController::CameraOnMan() {
     correctionTouch = true;
-    auto* target = EnemyTarget::Instance.get();
+    auto* target = LaunchTarget::Instance.get();
     auto* man = manController.get();
     if (!target || !man || !carController || !carController->catapultPoint) {
         Log::Warn("launch skipped: the level has no target marker, or the car no man or catapult point");
@@ -87,12 +87,12 @@ void PlayerController::CameraOnMan() {
     const glm::vec3 end = target->ReturnRandomPoint();
     Transform& start = *carController->catapultPoint;
     const float angle = target->ReturnRandomAngle();  // drawn after the point
-    man->_Start(end, start, angle);
+    man->Start_(end, start, angle);
     Transform* pelvis = man->rb_Pelvis ? &man->rb_Pelvis->transform() : &man->transform();
     if (auto* rig = Rig()) rig->CameraOnMan(pelvis);
     if (followName) followName->SetTarget(*pelvis, true, 0.0f);
-    auto* gm = GameManager::Instance;
-    if (gm && gm->secondTraining) gm->StartRoutine(gm->SecondTrainingDelay());
+    TrainingPanels* training = TrainingPanels::Instance.get();
+    if (training && training->SecondTrainingDue()) training->ShowSecondTraining(true);
     StartRoutine(DelayInput());
 }
 
@@ -103,13 +103,13 @@ void PlayerController::CreateNewMan() {
     }
     manController = nullptr;
     if (prefabMans.empty()) {
-        Log::Warn("the player has no man templates");
+        Log::Warn("the player has no man templates; his car carries no man");
         return;
     }
     const int pick = engine().random().Range(0, static_cast<int>(prefabMans.size()));
     GameObject& obj = engine().scene().Instantiate(prefabMans[static_cast<size_t>(pick)]);
     manController = obj.GetComponentInChildren<ManController>(true);
-    if (!manController) Log::Warn("man template '" + prefabMans[static_cast<size_t>(pick)].name + "' has no ManController");
+    if (!manController) Log::Warn("man template '" + prefabMans[static_cast<size_t>(pick)].name + "' has no ManController; the player has no man to throw");
 }
 
 void PlayerController::LoadCar(int number) {
@@ -124,13 +124,13 @@ void PlayerController::LoadCar(int number) {
     GameObject& obj = engine().scene().Instantiate(prefabCars[static_cast<size_t>(number)]);
     carController = obj.GetComponent<CarController>();
     if (!carController) {
-        Log::Warn("car template '" + prefabCars[static_cast<size_t>(number)].name + "' has no CarController");
+        Log::Warn("car template '" + prefabCars[static_cast<size_t>(number)].name + "' has no CarController; the player has no car");
         return;
     }
     carController->Init(speedometer.get(), [this] { CameraOnMan(); });
 }
 
-void PlayerController::_Reset(bool secondChance) {
+void PlayerController::Reset_(bool secondChance) {
     carTouch = false;
     correctionTouch = false;
     if (auto* rig = Rig()) {
@@ -138,7 +138,7 @@ void PlayerController::_Reset(bool secondChance) {
         else rig->CameraOnStart();
     }
     CreateNewMan();
-    if (carController) carController->_Reset();
+    if (carController) carController->Reset_();
 }
 
 } // namespace gf

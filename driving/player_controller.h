@@ -2,6 +2,7 @@
 // The player's side of a match: owns the car and the thrown man, reads the one-finger input, runs the
 // start sequence, shifts on taps during the car phase and steers the man during the correction phase.
 #include "driving/car_controller.h"
+#include "driving/name_label.h"
 #include "flight/man_controller.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
@@ -12,7 +13,6 @@
 
 namespace gf {
 
-class FollowName;
 class Speedometer;
 
 class PlayerController : public Component {
@@ -21,7 +21,7 @@ public:
     std::vector<Template> prefabMans;
     std::vector<Template> prefabCars;  // indexed by car number
     Ref<Speedometer> speedometer;      // handed to every car
-    Ref<FollowName> followName;
+    Ref<NameLabel> followName;
 
     Ref<CarController> carController;  // the current car (LoadCar)
     Ref<ManController> manController;  // the current man (CreateNewMan)
@@ -33,9 +33,9 @@ public:
     static constexpr float TAPLOCK = 0.33f;
 
     virtual void LoadCar(int number);                    // replaces the car by prefabCars[number]
-    virtual void _Reset(bool secondChance);              // new man, car reset, camera
-    virtual void _Start(bool secondChance);              // arms the car phase, car where it stands
-    virtual void _Start(float xPos, bool secondChance);  // moves the car to lane x first
+    virtual void Reset_(bool secondChance);              // new man, car reset, camera
+    virtual void Start_(bool secondChance);              // arms the car phase, car where it stands
+    virtual void Start_(float xPos, bool secondChance);  // moves the car to lane x first
     // The car's stop callback: throws the man at the level's target.
     void CameraOnMan();
     void CreateNewMan();

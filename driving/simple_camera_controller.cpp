@@ -7,6 +7,7 @@ namespace gf {
 
 void SimpleCameraController::Awake() {
     Instance.Reset(this);
+    FlightCamera::Instance.Reset(this);
     if (!camCar || !camMan || !camEnd || !camStart)
         Log::Warn("camera rig: a virtual camera is missing; its switches will skip it");
     if (VirtualCamera* end = camEnd.get()) {

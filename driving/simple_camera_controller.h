@@ -1,6 +1,7 @@
 #pragma once
 // The camera rig: switches between the start, car, man and end virtual cameras and widens the
 // car camera's field of view with speed. Others decide when to switch.
+#include "flight/flight_camera.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
@@ -10,7 +11,7 @@
 
 namespace gf {
 
-class SimpleCameraController : public Component {
+class SimpleCameraController : public Component, public FlightCamera {
 public:
     static inline Ref<SimpleCameraController> Instance;
 
@@ -33,7 +34,7 @@ public:
     void CameraOnStart();
     void CameraOnCar();
     void CameraOnMan(Transform* man);
-    void CameraOnEnd(Transform* target);
+    void CameraOnEnd(Transform* target) override;
     void UpdateCarTransform(Transform* carTrans);
     void Perfect();
     void FOVBySpeed();

@@ -1,6 +1,6 @@
 #include "driving/speedometer.h"
 
-#include "game/game_manager.h"
+#include "driving/training_panels.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/render/animator.h"
@@ -33,8 +33,8 @@ void Speedometer::WorkOn(float speed) {
 bool Speedometer::AutoNextGear() {
     const float r = Remaining();
     const float limit = RedFill() - 0.1f;
-    auto* gm = GameManager::Instance;
-    if (r < limit + 0.15f && gm && gm->firstTraining) gm->ShowFirstTraining(true);
+    TrainingPanels* training = TrainingPanels::Instance.get();
+    if (r < limit + 0.15f && training && training->FirstTrainingDue()) training->ShowFirstTraining(true);
     return r < limit;
 }
 
@@ -97,7 +97,7 @@ void Speedometer::SetAndPlayCircleEFX(const Color& startColor) {
     circleEFX->Play();
 }
 
-void Speedometer::_Reset() {
+void Speedometer::Reset_() {
     Hide();
     isPerfect = false;
     countPerfect = 0;

@@ -47,7 +47,7 @@ public:
     void UpdateSpeedText(float speed);
     void UpdateArrow();
     void SetAndPlayCircleEFX(const Color& startColor);
-    void _Reset();
+    void Reset_();
 
     void Awake() override;
 

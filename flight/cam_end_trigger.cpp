@@ -1,6 +1,6 @@
 #include "flight/cam_end_trigger.h"
 
-#include "driving/simple_camera_controller.h"
+#include "flight/flight_camera.h"
 #include "flight/iman.h"
 #include "platform/physics/collider.h"
 
@@ -10,7 +10,7 @@ namespace gf {
 void CamEndTrigger::OnTriggerEnter(Collider& other) {
     IMan* man = FindMan(other);
     if (!man || man->WhoHit() != kPlayerHitter) return;
-    if (auto* rig = SimpleCameraController::Instance.get()) rig->CameraOnEnd(&transform());
+    if (FlightCamera* rig = FlightCamera::Instance.get()) rig->CameraOnEnd(&transform());
 }
 
 } // namespace gf

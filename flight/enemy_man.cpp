@@ -1,8 +1,8 @@
 #include "flight/enemy_man.h"
 
 #include "flight/man_motion.h"
-#include "game/game_manager.h"
-#include "opponents/enemy_controller.h"
+#include "flight/match_reports.h"
+#include "flight/opponent_reports.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigidbody.h"
 
@@ -13,10 +13,10 @@ void EnemyMan::Throw(const glm::vec3& end, const glm::vec3& startPoint, float an
 }
 
 void EnemyMan::WhoWin() {
-    if (GameManager* gm = GameManager::Instance)
-        gm->EnemyWin(numberEnemy);
+    if (MatchReports* reports = MatchReports::Instance.get())
+        reports->EnemyWin(numberEnemy);
     else
-        Log::Warn("enemy man: a win with no game manager in the scene");
+        Log::Warn("enemy man: a win with no game manager in the scene; the win is dropped");
 }
 
 void EnemyMan::ManSkipping() {
@@ -35,10 +35,10 @@ void EnemyMan::CheckNullVelocity() {
     CancelInvoke("CheckNullVelocity");
     if (!secondTryBowling) return;  // at rest: the opponent is out of this match, nothing more
     secondTryBowling = false;       // used up even when the match is over and nothing is retried
-    if (EnemyController* controller = EnemyController::Instance)
-        controller->Retry(numberEnemy);
+    if (OpponentReports* opponents = OpponentReports::Instance.get())
+        opponents->Retry(numberEnemy);
     else
-        Log::Warn("enemy man: a second throw with no enemy controller in the scene");
+        Log::Warn("enemy man: a second throw with no enemy controller in the scene; the opponent throws no more");
 }
 
 } // namespace gf

@@ -12,7 +12,7 @@
 
 namespace gf {
 
-void ManController::_Start(const glm::vec3& endPoint, Transform& startPoint, float angle) {
+void ManController::Start_(const glm::vec3& endPoint, Transform& startPoint, float angle) {
     gameObject().SetActive(true);
     transform().SetEulerAngles({90.0f - angle, 0.0f, 0.0f});
     Throw(endPoint, startPoint.position(), angle);

@@ -20,7 +20,7 @@ public:
     bool IsCorrection() const { return isCorrection; }
 
     // Activates the man, turns his root by the angle and throws him from startPoint towards endPoint.
-    void _Start(const glm::vec3& endPoint, Transform& startPoint, float angle);
+    void Start_(const glm::vec3& endPoint, Transform& startPoint, float angle);
     // One frame of air steering by dragging.
     void Correction();
     // Cancels the pending 30-second backstop.

@@ -40,7 +40,7 @@ void MarkTrigger::Hit() {
     if (goalTrigger) goalTrigger->MarkHit();
 }
 
-void MarkTrigger::_Reset() {
+void MarkTrigger::Reset_() {
     if (!isHit_) return;
     isHit_ = false;
     for (size_t i = 0; i < parts.size(); ++i) {

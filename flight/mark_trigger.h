@@ -23,7 +23,7 @@ public:
     // Breaks the mark once and tells its goal.
     void Hit();
     // Puts a broken mark back together.
-    void _Reset();
+    void Reset_();
 
     void Awake() override;
     void OnTriggerEnter(Collider& other) override;

@@ -1,8 +1,8 @@
 #include "flight/pins_trigger.h"
 
 #include "flight/iman.h"
+#include "flight/match_reports.h"
 #include "flight/pin.h"
-#include "game/game_manager.h"
 #include "platform/core/log.h"
 
 #include <algorithm>
@@ -44,21 +44,21 @@ void PinsTrigger::CheckPins() {
 }
 
 void PinsTrigger::Announce() const {
-    GameManager* gm = GameManager::Instance;
-    if (!gm) {
-        Log::Error("pins: every pin is down but there is no game manager to tell");
+    MatchReports* reports = MatchReports::Instance.get();
+    if (!reports) {
+        Log::Error("pins: every pin is down but there is no game manager to tell; the result is dropped");
         return;
     }
     for (auto it = endedPins.rbegin(); it != endedPins.rend(); ++it) {
         if (!*it) continue;
         switch ((*it)->whoHitMe) {
-        case 1: gm->EnemyWin(0); return;
-        case 2: gm->EnemyWin(1); return;
-        case kPlayerHitter: gm->PlayerWin(); return;
+        case 1: reports->EnemyWin(0); return;
+        case 2: reports->EnemyWin(1); return;
+        case kPlayerHitter: reports->PlayerWin(); return;
         default: break;  // fell without a man's touch: the pin found before it decides
         }
     }
-    gm->PlayerWin();
+    reports->PlayerWin();
 }
 
 } // namespace gf

@@ -1,11 +1,10 @@
 #include "flight/spin_rotator.h"
 
-#include "game/game_manager.h"
-#include "game/ui.h"
+#include "flight/reward_panels.h"
+#include "flight/wallet.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics2d/rigidbody2d.h"
-#include "platform/ui/text.h"
 
 namespace gf {
 
@@ -38,18 +37,18 @@ Routine SpinRotator::PlayRotationPatern() {
 
 void SpinRotator::HitReward(int reward) {
     if (!firstHit) {
-        GameManager* gm = GameManager::Instance;
-        UI* ui = gm ? gm->GetUI() : nullptr;
+        Wallet* wallet = Wallet::Instance.get();
+        RewardPanels* panels = RewardPanels::Instance.get();
         std::string text;
         if (reward < 1) {
-            if (ui) ui->StartRoutine(ui->DelayChestPanel(kChestDelay, false));
+            if (panels) panels->ShowChestPanel(kChestDelay, false);
             text = "REWARD\nCHEST";
         } else {
-            if (gm) gm->PlusCoin(reward);
+            if (wallet) wallet->PlusCoin(reward);
             text = "REWARD\n+" + std::to_string(reward) + " COINS";
         }
-        if (!gm) Log::Error("spin wheel: a reward of " + std::to_string(reward) + " with no game manager to pay it");
-        if (ui && ui->rewardSpinTMP) ui->rewardSpinTMP->SetText(text);
+        if (!wallet) Log::Error("spin wheel: a reward of " + std::to_string(reward) + " with no game manager to pay it; nothing is paid");
+        if (panels) panels->UpdateRewardSpin(text);
         StopRotator();
     }
     firstHit = true;
@@ -59,7 +58,7 @@ void SpinRotator::StopRotator() {
     Transform* wheel = transform().firstChild();
     Rigidbody2D* body = wheel ? wheel->gameObject().GetComponent<Rigidbody2D>() : nullptr;
     if (!body) {
-        Log::Error("spin wheel '" + gameObject().name + "': its first child carries no 2D body to freeze");
+        Log::Error("spin wheel '" + gameObject().name + "': its first child carries no 2D body to freeze; the wheel turns on");
         return;
     }
     body->SetSimulated(false);

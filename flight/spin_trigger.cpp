@@ -10,7 +10,7 @@ namespace gf {
 void SpinTrigger::OnTriggerEnter(Collider& other) {
     if (isHit) return;
     if (!spinRotator) {
-        Log::Error("spin sector '" + gameObject().name + "': it belongs to no wheel");
+        Log::Error("spin sector '" + gameObject().name + "': it belongs to no wheel; it pays nothing");
         return;
     }
     if (other.tag() != spinRotator->manTag) return;

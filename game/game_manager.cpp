@@ -1,6 +1,7 @@
 #include "game/game_manager.h"
 
 #include "driving/player_controller.h"
+#include "flight/reward_panels.h"
 #include "game/save_manager.h"
 #include "game/ui.h"
 #include "game/world.h"
@@ -22,6 +23,17 @@ namespace gf {
 void GameManager::Awake() {
     Instance = this;
     Initialization();
+    Publish(true);
+}
+
+void GameManager::Publish(bool live) {
+    GameManager* self = live ? this : nullptr;
+    MatchReports::Instance = self;
+    Wallet::Instance = self;
+    TrainingPanels::Instance = self;
+    PlayerRecord::Instance = self;
+    Lanes::Instance = self;
+    RewardPanels::Instance = live ? ui.get() : nullptr;
 }
 
 void GameManager::Initialization() {
@@ -50,7 +62,7 @@ void GameManager::InitCallback() {
     if (social.IsInitialized())
         social.ActivateApp();
     else
-        Log::Error("social: initialising the SDK failed");
+        Log::Error("social: initialising the SDK failed; the game runs without it");
 }
 
 void GameManager::OnHideGame(bool isGameShown) { engine().time().timeScale = isGameShown ? 1.0f : 0.0f; }
@@ -65,7 +77,9 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance != this) return;
+    Instance = nullptr;
+    Publish(false);
 }
 
 void GameManager::ReportMissingCollaborators() const {
@@ -92,7 +106,7 @@ void GameManager::LoadData() {
     }
     if (playerController) {
         playerController->LoadCar(saveData.car);
-        playerController->_Reset(false);
+        playerController->Reset_(false);
     }
     if (ui) ui->LoadInputData(saveData.playerName.value_or(""));
     Coin = saveData.coin;
@@ -113,9 +127,9 @@ void GameManager::StartGame() {
     isWin = isLose = false;
     const bool bonus = zoneManager && zoneManager->BonusLvl();
     if (bonus || saveData.level <= 1) {
-        if (playerController) playerController->_Start(false);
+        if (playerController) playerController->Start_(false);
     } else {
-        if (playerController) playerController->_Start(randomPositions[0], false);
+        if (playerController) playerController->Start_(randomPositions[0], false);
         if (EnemyController::Instance) EnemyController::Instance->StartCar();
     }
     PlusGamesPlayed();
@@ -159,17 +173,17 @@ void GameManager::EnemyWin(int numberEnemy) {
 void GameManager::BowlingSecondTry() {
     bowlingSecondThrow = false;
     if (!playerController) return;
-    playerController->_Reset(true);
-    playerController->_Start(randomPositions[0], true);
+    playerController->Reset_(true);
+    playerController->Start_(randomPositions[0], true);
 }
 
 void GameManager::Retry() {
-    if (playerController) playerController->_Reset(false);
+    if (playerController) playerController->Reset_(false);
     if (zoneManager) zoneManager->ReloadZoneAsync();
 }
 
 void GameManager::NextLevel() {
-    if (playerController) playerController->_Reset(false);
+    if (playerController) playerController->Reset_(false);
     if (zoneManager) zoneManager->NextZoneAsync();
     if (!ui) return;
     if (zoneManager && zoneManager->BonusLvl())
@@ -259,7 +273,7 @@ void GameManager::SaveData(int level, GameMode mode) {
 
 void GameManager::SaveData(int gameModeIndex, int lvlprogress, bool isPassed) {
     if (!IsGameMode(gameModeIndex)) {
-        Log::Error("game manager: no sport " + std::to_string(gameModeIndex) + " to store progress for");
+        Log::Error("game manager: no sport " + std::to_string(gameModeIndex) + " to store progress for; nothing saved");
         return;
     }
     saveData.curLvlProgress = lvlprogress;
@@ -269,7 +283,7 @@ void GameManager::SaveData(int gameModeIndex, int lvlprogress, bool isPassed) {
 
 void GameManager::SaveOpenCar(int number) {
     if (number < 0 || number >= static_cast<int>(saveData.unlockCars->size())) {
-        Log::Error("game manager: no car " + std::to_string(number) + " to unlock");
+        Log::Error("game manager: no car " + std::to_string(number) + " to unlock; nothing unlocked");
         return;
     }
     (*saveData.unlockCars)[static_cast<size_t>(number)] = true;

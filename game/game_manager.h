@@ -1,8 +1,16 @@
 #pragma once
 // Runs the game from start-up to the end of each match: the save record, the coins, the sport,
-// the match outcome, the tutorial panels of the first level and the three lanes.
-#include "game/game_mode.h"
+// the match outcome, the tutorial panels of the first level and the three lanes. The match pieces
+// below reach it through the narrow interfaces it fills in (MatchReports, Wallet, TrainingPanels,
+// PlayerRecord, Lanes) and read the shared MatchState.
+#include "driving/game_mode.h"
+#include "driving/match_state.h"
+#include "driving/training_panels.h"
+#include "flight/match_reports.h"
+#include "flight/wallet.h"
 #include "game/save_data.h"
+#include "opponents/lanes.h"
+#include "opponents/player_record.h"
 #include "platform/core/component.h"
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
@@ -19,11 +27,15 @@ class PlayerController;
 class ZoneManager;
 class UI;
 
-class GameManager : public Component {
+class GameManager : public Component,
+                    public MatchState,
+                    public MatchReports,
+                    public Wallet,
+                    public TrainingPanels,
+                    public PlayerRecord,
+                    public Lanes {
 public:
     static inline GameManager* Instance = nullptr;
-    static inline GameMode gameMode = GameMode::Soccer;  // sport of the last normal level placed
-    static inline bool MatchPlaying = false;
     static inline int Coin = 0;
     // The number of player cars when the scene gives no car templates.
     static constexpr int kCarCount = gf::SaveData::kFirstRunCarCount;
@@ -34,26 +46,31 @@ public:
 
     gf::SaveData GetSaveData() const { return saveData; }
     UI* GetUI() const { return ui.get(); }
-    const std::array<float, 3>& RandomPositions() const { return randomPositions; }
+    const std::array<float, 3>& RandomPositions() const override { return randomPositions; }
 
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
     void StartGame();
-    void PlayerWin();
-    void Lose();
-    void EnemyWin(int numberEnemy);
+    void PlayerWin() override;
+    void Lose() override;
+    void EnemyWin(int numberEnemy) override;
     void BowlingSecondTry();
     void Retry();
     void NextLevel();
     void SetGameMode(GameMode mode);
 
-    void ShowFirstTraining(bool value);
-    void ShowSecondTraining(bool value);
+    bool FirstTrainingDue() const override { return firstTraining; }
+    bool SecondTrainingDue() const override { return secondTraining; }
+    void ShowFirstTraining(bool value) override;
+    void ShowSecondTraining(bool value) override;
     Routine SecondTrainingDelay();
 
-    void NewRandomPositions() { ShuffleArrays(randomPositions); }
+    int Level() const override { return saveData.level; }
+    std::string PlayerName() const override { return saveData.playerName.value_or(""); }
+
+    void NewRandomPositions() override { ShuffleArrays(randomPositions); }
     // In place, every order equally likely: the last entry swaps with any entry up to itself, and so on down.
     template <class Array>
     void ShuffleArrays(Array& array) {
@@ -64,7 +81,7 @@ public:
         }
     }
 
-    void PlusCoin(int value);
+    void PlusCoin(int value) override;
     bool MinusCoin(int value);
 
     // Save hooks: each changes the record and rewrites the whole file.
@@ -81,6 +98,8 @@ public:
 
 private:
     void Initialization();
+    // Fills in (or, on destroy, empties) the interfaces through which the pieces below reach the game.
+    void Publish(bool live);
     void LoadData();
     void PlusGamesPlayed();
     void SocialInit();

@@ -1,6 +1,6 @@
 #pragma once
 // The player's lasting progress, one record in the save file.
-#include "game/game_mode.h"
+#include "driving/game_mode.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
-// The screens: main menu, end panels, labels, the name input, the tutorial panels.
+// The screens: main menu, end panels, labels, the name input, the tutorial panels. The pieces that
+// pay a reward reach the chest panel and the reward label through RewardPanels.
+#include "flight/reward_panels.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/ref.h"
@@ -19,7 +21,7 @@ class InputField;
 class MapProgress;
 class Text;
 
-class UI : public Component {
+class UI : public Component, public RewardPanels {
 public:
     static constexpr int kMenuFrameRate = 30;
     static constexpr int kMatchFrameRate = 60;
@@ -66,10 +68,10 @@ public:
     virtual void UpdateLevel();                  // "LEVEL " and the saved level
     virtual void UpdateBonus();                  // "BONUS"
     virtual void UpdateCoin();                   // the balance
-    void UpdateRewardSpin(const std::string& text);
+    void UpdateRewardSpin(const std::string& text) override;
     virtual void LoadInputData(const std::string& name);  // the text of the name input
     void ShowChestPanel(bool fromShop);
-    void ShowChestPanel(float delay, bool fromShop);
+    void ShowChestPanel(float delay, bool fromShop) override;
 
     virtual Routine WinDelay();  // the win sequence
     virtual Routine DelayChestPanel(float delay, bool fromShop);

@@ -1,6 +1,6 @@
 #pragma once
 // The scene singleton that owns the track's centre planes.
-#include "game/game_mode.h"
+#include "driving/game_mode.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 

@@ -139,7 +139,8 @@ Routine ZoneManager::LoadZone(GameMode gameMode, int cashLevel) {
     co_await NextFrame();
     const auto& list = levelPrefabs[static_cast<size_t>(gameMode)].level;
     if (cashLevel < 1 || cashLevel > maxCashLvl) {
-        Log::Error("Не может быть меньше 1");
+        Log::Error("Не может быть меньше 1 (zone manager: level " + std::to_string(cashLevel) + " of " +
+                   GameModeName(gameMode) + " is outside 1.." + std::to_string(maxCashLvl) + "; nothing placed)");
     } else if (static_cast<size_t>(cashLevel) > list.size()) {
         Log::Error(std::string("zone manager: ") + GameModeName(gameMode) + " has no level " + std::to_string(cashLevel) +
                    "; nothing placed");
@@ -165,7 +166,7 @@ Routine ZoneManager::LoadBonus() {
         const int r = engine().random().Range(0, static_cast<int>(bonusPrefabs.size()));
         lastZoneLoaded = &engine().scene().Instantiate(bonusPrefabs[static_cast<size_t>(r)]);
     } else {
-        Log::Error("no bonus level to place");
+        Log::Error("zone manager: no bonus level to place; the bonus round has no level");
     }
     if (createNewEnemy) createNewEnemy();
     if (World::Instance) World::Instance->CheckSwimmingPool(curGameMode, true);

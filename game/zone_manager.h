@@ -1,6 +1,6 @@
 #pragma once
 // Places the levels and keeps the progress through the sports; sits on the game manager's object.
-#include "game/game_mode.h"
+#include "driving/game_mode.h"
 #include "game/level_prefab.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"

@@ -4,7 +4,7 @@
 
 namespace gf {
 
-Sprite Сountries::ReturnRandomSprite(Random& random) const {
+Sprite Countries::ReturnRandomSprite(Random& random) const {
     if (flags.empty()) return {};
     return flags[static_cast<size_t>(random.Range(0, static_cast<int>(flags.size())))];
 }

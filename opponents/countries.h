@@ -8,8 +8,7 @@ namespace gf {
 
 class Random;
 
-// The class name starts with a Cyrillic capital es (U+0421), as the scene knows it.
-class Сountries {
+class Countries {
 public:
     std::vector<Sprite> flags;
 

@@ -1,12 +1,14 @@
 #include "opponents/enemy_controller.h"
 
 #include "driving/enemy_car.h"
+#include "driving/match_state.h"
 #include "flight/enemy_man.h"
-#include "game/game_manager.h"
 #include "opponents/bot_names.h"
 #include "opponents/countries.h"
 #include "opponents/enemy_target.h"
 #include "opponents/follow_name.h"
+#include "opponents/lanes.h"
+#include "opponents/player_record.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -19,6 +21,7 @@ namespace gf {
 
 void EnemyController::Awake() {
     Instance = this;
+    OpponentReports::Instance = this;
     const size_t n = static_cast<size_t>(enemyCount);
     enemyCars.assign(n, nullptr);
     enemyMans.assign(n, nullptr);
@@ -27,7 +30,9 @@ void EnemyController::Awake() {
 }
 
 void EnemyController::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance != this) return;
+    Instance = nullptr;
+    OpponentReports::Instance = nullptr;
 }
 
 FollowName* EnemyController::Label(int numberEnemy) const {
@@ -36,13 +41,14 @@ FollowName* EnemyController::Label(int numberEnemy) const {
 }
 
 void EnemyController::CreateNewEnemy() {
-    GameManager* gm = GameManager::Instance;
-    if (!gm) {
+    const PlayerRecord* record = PlayerRecord::Instance.get();
+    Lanes* lanes = Lanes::Instance.get();
+    if (!record || !lanes) {
         Log::Warn("enemy controller: no game manager; no opponents");
         return;
     }
-    if (gm->GetSaveData().level < 2) return;  // level 1 is played alone, in the lane it starts in
-    gm->NewRandomPositions();
+    if (record->Level() < 2) return;  // level 1 is played alone, in the lane it starts in
+    lanes->NewRandomPositions();
     CreateNewCars();
     CreateNewMans();
     SetTargetAndNames();
@@ -57,13 +63,13 @@ int EnemyController::CarTemplateIndex(int r) {
 }
 
 void EnemyController::CreateNewCars() {
-    const auto& lanes = GameManager::Instance->RandomPositions();
+    const auto& lanes = Lanes::Instance->RandomPositions();
     const float laneX[2] = {lanes[1], lanes[2]};
     for (Ref<EnemyCar>& car : enemyCars)
         if (EnemyCar* live = car.get()) engine().scene().Destroy(live->gameObject());
     if (enemyCarPrefabs.size() < static_cast<size_t>(COMMONCARS) + 1)
         Log::Warn("enemy controller: " + std::to_string(enemyCarPrefabs.size()) +
-                  " car templates, fewer than a common and a rare group need");
+                  " car templates, fewer than a common and a rare group need; the cars are drawn from those there are");
     for (int n = 0; n < enemyCount; ++n) {
         enemyCars[static_cast<size_t>(n)] = nullptr;
         const int r = engine().random().Range(0, 100);
@@ -76,7 +82,7 @@ void EnemyController::CreateNewCars() {
         EnemyCar* car = obj.GetComponent<EnemyCar>();
         if (!car) {
             Log::Error("enemy controller: car template '" + enemyCarPrefabs[static_cast<size_t>(index)].name +
-                       "' has no EnemyCar");
+                       "' has no EnemyCar; opponent " + std::to_string(n) + " has no car");
             engine().scene().Destroy(obj);
             continue;
         }
@@ -108,7 +114,7 @@ void EnemyController::CreateNewMan(int numberEnemy) {
     EnemyMan* man = obj.GetComponent<EnemyMan>();
     if (!man) {
         Log::Error("enemy controller: man template '" + enemyManPrefabs[static_cast<size_t>(index)].name +
-                   "' has no EnemyMan");
+                   "' has no EnemyMan; opponent " + std::to_string(numberEnemy) + " has no man");
         engine().scene().Destroy(obj);
         return;
     }
@@ -122,7 +128,7 @@ void EnemyController::SetTargetAndNames() {
     for (int n = 0; n < enemyCount; ++n) {
         targetPos[static_cast<size_t>(n)] = target ? target->ReturnRandomPoint() : glm::vec3(0.0f);
         std::string name = botNamesData ? botNamesData->ReturnRandomName(engine().random()) : std::string("Opponent");
-        Sprite flag = сountriesData ? сountriesData->ReturnRandomSprite(engine().random()) : Sprite{};
+        Sprite flag = countriesData ? countriesData->ReturnRandomSprite(engine().random()) : Sprite{};
         if (FollowName* label = Label(n)) label->NewNameAndFlag(name, flag);
         FollowCar(n);
     }
@@ -147,26 +153,26 @@ Routine EnemyController::StartDelay() {
     }
     co_await WaitSeconds(STARTDELAY);
     for (const Ref<EnemyCar>& car : enemyCars)
-        if (car) car->_Start();
-    if (GameManager::gameMode == GameMode::Bowling) {
+        if (car) car->Start_();
+    if (MatchState::gameMode == GameMode::Bowling) {
         for (const Ref<EnemyMan>& man : enemyMans)
             if (man) man->BowlingOn();
-    } else if (GameManager::gameMode == GameMode::Golf) {
+    } else if (MatchState::gameMode == GameMode::Golf) {
         for (const Ref<EnemyMan>& man : enemyMans)
             if (man) man->golfWallReflect = true;
     }
 }
 
 void EnemyController::ManThrow(int numberEnemy, const glm::vec3& catapultPoint, bool isPerfect) {
-    if (!GameManager::MatchPlaying) return;
+    if (!MatchState::MatchPlaying) return;
     if (numberEnemy < 0 || numberEnemy >= enemyCount) {
-        Log::Warn("enemy controller: a throw for opponent " + std::to_string(numberEnemy) + ", who does not exist");
+        Log::Warn("enemy controller: a throw for opponent " + std::to_string(numberEnemy) + ", who does not exist; ignored");
         return;
     }
     EnemyMan* man = enemyMans[static_cast<size_t>(numberEnemy)].get();
     EnemyTarget* target = EnemyTarget::Instance.get();
     if (!man || !target) {
-        Log::Warn("enemy controller: opponent " + std::to_string(numberEnemy) + " has no man or no target to throw at");
+        Log::Warn("enemy controller: opponent " + std::to_string(numberEnemy) + " has no man or no target to throw at; no throw");
         return;
     }
     glm::vec3 end;
@@ -185,12 +191,12 @@ void EnemyController::ManThrow(int numberEnemy, const glm::vec3& catapultPoint, 
 }
 
 void EnemyController::Retry(int numberEnemy) {
-    if (!GameManager::MatchPlaying) return;
+    if (!MatchState::MatchPlaying) return;
     if (numberEnemy < 0 || numberEnemy >= enemyCount) {
-        Log::Warn("enemy controller: a retry for opponent " + std::to_string(numberEnemy) + ", who does not exist");
+        Log::Warn("enemy controller: a retry for opponent " + std::to_string(numberEnemy) + ", who does not exist; ignored");
         return;
     }
-    if (EnemyCar* car = enemyCars[static_cast<size_t>(numberEnemy)].get()) car->_Retry();
+    if (EnemyCar* car = enemyCars[static_cast<size_t>(numberEnemy)].get()) car->Retry_();
     CreateNewMan(numberEnemy);
     if (EnemyTarget* target = EnemyTarget::Instance.get())
         targetPos[static_cast<size_t>(numberEnemy)] = target->ReturnRandomPoint();

@@ -3,6 +3,7 @@
 // for each car, an aim point and a nickname with a flag for each. It reveals the cars one after
 // another, starts them together, throws each man at the barrier and runs an opponent again for
 // the second bowling throw.
+#include "flight/opponent_reports.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
@@ -18,9 +19,9 @@ class BotNames;
 class EnemyCar;
 class EnemyMan;
 class FollowName;
-class Сountries;
+class Countries;
 
-class EnemyController : public Component {
+class EnemyController : public Component, public OpponentReports {
 public:
     static inline EnemyController* Instance = nullptr;
 
@@ -28,7 +29,7 @@ public:
     std::vector<Template> enemyCarPrefabs;  // 0 .. 26 the common group, 27 on the rare one
     std::vector<Template> enemyManPrefabs;
     std::shared_ptr<const BotNames> botNamesData;
-    std::shared_ptr<const Сountries> сountriesData;  // starts with a Cyrillic small es (U+0441)
+    std::shared_ptr<const Countries> countriesData;
 
     std::vector<glm::vec3> targetPos;  // per opponent: the aim of a throw that is not perfect
     std::vector<Ref<EnemyCar>> enemyCars;
@@ -51,9 +52,9 @@ public:
     // Reveals the opponents' cars one after another and starts them together.
     virtual void StartCar();
     // Throws opponent n's man from the catapult point, exactly at the target or with a spread.
-    virtual void ManThrow(int numberEnemy, const glm::vec3& catapultPoint, bool isPerfect);
+    void ManThrow(int numberEnemy, const glm::vec3& catapultPoint, bool isPerfect) override;
     // Runs opponent n again with a new man and a new aim point (the second bowling throw).
-    virtual void Retry(int numberEnemy);
+    void Retry(int numberEnemy) override;
 
     // The car template for a draw r in [0, 100): a common one below RARECHANCE, else a rare one;
     // every template of the group equally likely. -1 when there is none to pick.

@@ -33,6 +33,7 @@ void EnemyTarget::Awake() {
         return;
     }
     Instance = this;
+    LaunchTarget::Instance = this;
 }
 
 glm::vec3 EnemyTarget::ReturnPerfectPoint() const { return transform().position(); }

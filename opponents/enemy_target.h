@@ -1,5 +1,6 @@
 #pragma once
 // The level's target marker: the aim point and launch angle, exact or with a random spread.
+#include "driving/launch_target.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -7,7 +8,7 @@
 
 namespace gf {
 
-class EnemyTarget : public Component {
+class EnemyTarget : public Component, public LaunchTarget {
 public:
     // The live marker; empty while no level is placed.
     static Ref<EnemyTarget> Instance;
@@ -19,9 +20,9 @@ public:
 
     glm::vec3 ReturnPerfectPoint() const;
     // Drawn x, then y, then z, each inside its side of the box (ends included).
-    glm::vec3 ReturnRandomPoint();
+    glm::vec3 ReturnRandomPoint() override;
     // Up to 1.5 degrees below and 2.5 above the level's angle.
-    float ReturnRandomAngle();
+    float ReturnRandomAngle() override;
 
     static constexpr float ANGLEBELOW = 1.5f;
     static constexpr float ANGLEABOVE = 2.5f;

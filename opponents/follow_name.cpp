@@ -1,6 +1,6 @@
 #include "opponents/follow_name.h"
 
-#include "game/game_manager.h"
+#include "opponents/player_record.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/render/sprite_renderer.h"
@@ -35,11 +35,11 @@ void FollowName::Show(bool value) { gameObject().SetActive(value); }
 void FollowName::SetPlayerName() {
     FindParts();
     if (!_name) {
-        Log::Warn("name label \"" + gameObject().name + "\" has no text for the player's nickname");
-    } else if (!GameManager::Instance) {
-        Log::Warn("name label \"" + gameObject().name + "\": no game manager to take the player's nickname from");
+        Log::Warn("name label \"" + gameObject().name + "\" has no text for the player's nickname; it shows none");
+    } else if (!PlayerRecord::Instance) {
+        Log::Warn("name label \"" + gameObject().name + "\": no game manager to take the player's nickname from; its text stays as it was");
     } else {
-        _name->SetText(GameManager::Instance->GetSaveData().playerName.value_or(""));
+        _name->SetText(PlayerRecord::Instance->PlayerName());
     }
     // The player has no country of his own: without a flag picture the label shows the name alone
     // instead of a blank card.

@@ -2,6 +2,7 @@
 // A floating label with a nickname and a country flag that hangs above a car or a flying man.
 // The label object carries the nickname as a world text (turned to the camera by the renderer);
 // its first child carries the flag's sprite renderer.
+#include "driving/name_label.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/render/sprite.h"
@@ -14,7 +15,7 @@ namespace gf {
 class SpriteRenderer;
 class Text;
 
-class FollowName : public Component {
+class FollowName : public Component, public NameLabel {
 public:
     // The nickname text and the flag picture; nullptr when the label object lacks them.
     Text* Name() const { return _name.get(); }
@@ -27,10 +28,10 @@ public:
     void Awake() override;
     void Update() override;
 
-    void SetTarget(Transform& newTarget, bool newFollow, float offsetY);
-    void Show(bool value);
+    void SetTarget(Transform& newTarget, bool newFollow, float offsetY) override;
+    void Show(bool value) override;
     // The player's own nickname from the save record; the flag stays as the scene set it, hidden if it has no picture.
-    void SetPlayerName();
+    void SetPlayerName() override;
     void NewNameAndFlag(const std::string& name, Sprite newFlag);
 
 private:

@@ -1,7 +1,6 @@
 #include "rewards/end_exp_chest.h"
 
-#include "game/game_manager.h"
-#include "game/ui.h"
+#include "flight/reward_panels.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/render/animator.h"
@@ -33,8 +32,7 @@ void EndExpChest::Update() {
     maxFillAmount = 0.0f;
     bar->SetFillAmount(0.0f);
     if (auto* animator = GetComponent<Animator>()) animator->SetTrigger("start");
-    if (GameManager::Instance)
-        if (UI* ui = GameManager::Instance->GetUI()) ui->ShowChestPanel(kChestDelay, false);
+    if (RewardPanels* panels = RewardPanels::Instance.get()) panels->ShowChestPanel(kChestDelay, false);
 }
 
 } // namespace gf

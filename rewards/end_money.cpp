@@ -1,6 +1,6 @@
 #include "rewards/end_money.h"
 
-#include "game/game_manager.h"
+#include "flight/wallet.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/text.h"
@@ -13,7 +13,7 @@ void EndMoney::Calculate(bool isWin) {
     curValue = 0;
     if (coinTMP) coinTMP->SetText(plusSymbol + "0");
     // Paid before the count starts, so closing the panel early loses nothing.
-    if (GameManager::Instance) GameManager::Instance->PlusCoin(reward);
+    if (Wallet* wallet = Wallet::Instance.get()) wallet->PlusCoin(reward);
     maxvalue = reward;
 }
 

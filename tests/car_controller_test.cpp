@@ -54,7 +54,7 @@ TEST(CarController, PushesFollowTheJudgementAndThreeGreensEarnTheBonus) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CarOnTrack t(0, 300.0f);
-        t.car->_Start();
+        t.car->Start_();
         t.Frames(20);
         const float firstGains[] = {ShiftGain(t, c.zones[0]), ShiftGain(t, c.zones[1])};
         const float expected[] = {90.0f, 300.0f, 35.0f};
@@ -112,11 +112,11 @@ TEST(CarController, StopWhileParkedDoesNothingAndResetReturnsToTheCreationPose) 
     t.car->NewStartPosition(4.0f);
     EXPECT_FLOAT_EQ(t.car->transform().position().x, 4.0f);
     EXPECT_FLOAT_EQ(t.car->transform().position().z, created.z);
-    t.car->_Start();
+    t.car->Start_();
     t.Frames(90);
     EXPECT_GT(t.car->transform().position().z, created.z + 2.0f);
     EXPECT_GT(t.car->Speed(), 1.0f);
-    t.car->_Reset();
+    t.car->Reset_();
     t.Frames(2);
     EXPECT_NEAR(glm::distance(t.car->transform().position(), created), 0.0f, 1e-3f);
     EXPECT_NEAR(glm::length(t.car->Body()->velocity()), 0.0f, 1e-4f);
@@ -129,7 +129,7 @@ TEST(CarController, StopWhileParkedDoesNothingAndResetReturnsToTheCreationPose) 
 
 TEST(CarController, TopGearNeedleCreepsWithoutFurtherShifts) {
     CarOnTrack t(0, 300.0f);
-    t.car->_Start();
+    t.car->Start_();
     for (int i = 0; i < 3; ++i) t.car->NextGear();
     ASSERT_TRUE(t.car->IsMaxGear());
     float last = t.gauge->Angle();

@@ -157,7 +157,7 @@ TEST(CarTemplates, GaugeFromAMissingFileKeepsItsBuiltInLook) {
     ASSERT_TRUE(gauge.greenLine);
     ASSERT_TRUE(gauge.redLine);
     ASSERT_TRUE(gauge.circleEFX);
-    gauge._Reset();
+    gauge.Reset_();
     EXPECT_EQ(gauge.gearTMP->text, "0");
 }
 

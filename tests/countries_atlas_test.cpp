@@ -14,7 +14,7 @@ TEST(CountriesAtlas, ShippedFlagsLandInTheSpriteAtlasAsPainted) {
     Engine engine{EngineConfig{.seed = 1}};
     Sprites& sprites = engine.System<Sprites>();
     const int linesBefore = Log::LineCount();
-    const Сountries countries = LoadCountries(sprites);
+    const Countries countries = LoadCountries(sprites);
     EXPECT_EQ(Log::LineCount(), linesBefore);
     const auto designs = LoadFlagDesigns(CountriesAssetPath());
     ASSERT_EQ(countries.flags.size(), designs.size());

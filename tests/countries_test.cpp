@@ -60,7 +60,7 @@ TEST(Countries, ShippedFlagsAreManyDistinctAndAllReachable) {
     }
 
     PictureStore store;
-    const Сountries countries = BuildCountries(designs, store.Uploader());
+    const Countries countries = BuildCountries(designs, store.Uploader());
     ASSERT_EQ(countries.flags.size(), designs.size());
     for (size_t i = 0; i < designs.size(); ++i) {
         const SpriteInfo& info = *countries.flags[i].info();
@@ -74,7 +74,7 @@ TEST(Countries, ShippedFlagsAreManyDistinctAndAllReachable) {
     std::set<const SpriteInfo*> picked;
     for (int i = 0; i < 2000; ++i) picked.insert(countries.ReturnRandomSprite(random).info());
     EXPECT_EQ(picked.size(), countries.flags.size());
-    EXPECT_FALSE(Сountries{}.ReturnRandomSprite(random));
+    EXPECT_FALSE(Countries{}.ReturnRandomSprite(random));
 }
 
 TEST(Countries, PainterPutsStripesAndEmblemsWhereTheyBelong) {
@@ -105,7 +105,7 @@ TEST(Countries, PainterPutsStripesAndEmblemsWhereTheyBelong) {
     PictureStore store;
     const FlagDesign* ie = Find(designs, "IE");
     ASSERT_TRUE(ie);
-    const Сountries one = BuildCountries({*ie}, store.Uploader());
+    const Countries one = BuildCountries({*ie}, store.Uploader());
     ASSERT_EQ(one.flags.size(), 1u);
     EXPECT_EQ(one.flags[0].info()->pixelSize, glm::ivec2(2 * FLAGHEIGHT, FLAGHEIGHT));
     EXPECT_EQ(store.pixels["flag_IE"], PaintFlag(*ie, 2 * FLAGHEIGHT, FLAGHEIGHT));
@@ -170,7 +170,7 @@ TEST(Countries, BadFilesAndEntriesAreSkippedWithALogLine) {
     fr.colors = it.colors = {{0, 0, 0, 255}};
     it.aspect = 1e30f;  // drawn, but no wider than four heights
     const int linesBefore = Log::LineCount();
-    const Сountries countries = BuildCountries({fr, it}, store.Uploader());
+    const Countries countries = BuildCountries({fr, it}, store.Uploader());
     EXPECT_GT(Log::LineCount(), linesBefore);
     ASSERT_EQ(countries.flags.size(), 1u);
     EXPECT_EQ(countries.flags[0].info()->name, "flag_IT");

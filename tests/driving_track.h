@@ -84,7 +84,7 @@ struct CarOnTrack {
             result.stopZ = car->transform().position().z;
             result.stopSpeed = car->Speed();
         });
-        car->_Reset();
+        car->Reset_();
         Frames(30);  // the rig picks the car up before its first frame
     }
 
@@ -94,7 +94,7 @@ struct CarOnTrack {
 
     // Shifts as `timing` says and drives until the barrier (or the time runs out).
     DriveResult Drive(Timing timing, double maxSeconds = 20.0) {
-        car->_Start();
+        car->Start_();
         startTime = engine.time().fixedTime();
         double gearStart = startTime;
         int gear = car->Gear();

@@ -61,7 +61,7 @@ TEST_F(OpponentScene, EveryRunMakesExactlyThreeShiftsAFewSecondsApart) {
         // A second run shifts three times again, counted from its own start.
         if (GameManager::MatchPlaying) {
             const double r0 = Now() - t0;
-            Car(0)->_Retry();
+            Car(0)->Retry_();
             EXPECT_EQ(Car(0)->Gear(), 0);
             EXPECT_FALSE(Car(0)->firePS->isPlaying());
             log.at[0].clear();
@@ -94,7 +94,7 @@ TEST_F(OpponentScene, ASecondStopThrowsNothingAndAfterRetryTheNextOneThrowsAgain
     EXPECT_EQ(Man(0)->throws.size(), 1u);
     engine->scene().Destroy(extra);
     ASSERT_TRUE(GameManager::MatchPlaying);
-    Car(0)->_Retry();
+    Car(0)->Retry_();
     EXPECT_EQ(Car(0)->transform().position(), Car(0)->StartPos());
     EXPECT_FALSE(Car(0)->IsThrow());
     RunUntil([&] { return Car(0)->IsThrow(); }, 15.0);

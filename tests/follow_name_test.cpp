@@ -99,7 +99,7 @@ TEST_F(FollowNameTest, PlayerNameComesFromTheSaveRecordBeforeSetupAndKeepsTheSce
     GameObject& managers = engine.scene().CreateObject("GameManager");
     managers.SetActive(false);
     GameManager& gm = managers.AddComponent<GameManager>();
-    GameManager::Instance = &gm;
+    PlayerRecord::Instance = &gm;  // the manager's object stays inactive, so it publishes nothing itself
     gm.SaveData(std::string("Dave"));
 
     FollowName& player = BuildNameLabel(engine, "PlayerLabel", NameLabelSettings{});
@@ -111,7 +111,7 @@ TEST_F(FollowNameTest, PlayerNameComesFromTheSaveRecordBeforeSetupAndKeepsTheSce
     EXPECT_EQ(player.Name()->text, "Dave");
     EXPECT_EQ(player.Flag()->sprite, Sprite(&sceneFlag));
 
-    GameManager::Instance = nullptr;
+    PlayerRecord::Instance = nullptr;
     std::filesystem::remove_all(dir);
 }
 

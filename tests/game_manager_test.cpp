@@ -120,9 +120,9 @@ struct StandInMan : ManController {
 struct StandInPlayer : PlayerController {
     explicit StandInPlayer(Calls* c) : calls(c) {}
     void LoadCar(int n) override { calls->Add("LoadCar " + std::to_string(n)); }
-    void _Reset(bool second) override { calls->Add("_Reset " + std::to_string(second)); }
-    void _Start(bool second) override { calls->Add("_Start " + std::to_string(second)); }
-    void _Start(float x, bool second) override { calls->Add("_Start " + Lane(x) + " " + std::to_string(second)); }
+    void Reset_(bool second) override { calls->Add("Reset_ " + std::to_string(second)); }
+    void Start_(bool second) override { calls->Add("Start_ " + std::to_string(second)); }
+    void Start_(float x, bool second) override { calls->Add("Start_ " + Lane(x) + " " + std::to_string(second)); }
     Calls* calls;
 };
 
@@ -212,7 +212,7 @@ TEST_F(GameManagerTest, FirstRunStartsFromTheFirstRunRecordWithoutWriting) {
     Boot();
     EXPECT_EQ(GameManager::Instance, gm);
     EXPECT_EQ(gm->GetUI(), ui);
-    EXPECT_TRUE(calls.Before("LoadCar 0", "_Reset 0"));
+    EXPECT_TRUE(calls.Before("LoadCar 0", "Reset_ 0"));
     EXPECT_EQ(ui->inputText, "Player");
     EXPECT_EQ(GameManager::Coin, 0);
     EXPECT_TRUE(calls.Has("UpdateCoin 0"));
@@ -395,9 +395,9 @@ TEST_F(GameManagerTest, StartGameDrivesAloneOnLevelOneAndInTheBonusLevel) {
         calls = {};
         gm->StartGame();
         EXPECT_TRUE(GameManager::MatchPlaying);
-        const std::string lane = "_Start " + Lane(gm->RandomPositions()[0]) + " 0";
+        const std::string lane = "Start_ " + Lane(gm->RandomPositions()[0]) + " 0";
         EXPECT_EQ(calls.Has(lane), c.opponents);
-        EXPECT_EQ(calls.Has("_Start 0"), !c.opponents);
+        EXPECT_EQ(calls.Has("Start_ 0"), !c.opponents);
         EXPECT_EQ(calls.Has("StartCar"), c.opponents);
         if (c.opponents) {
             EXPECT_TRUE(calls.Before(lane, "StartCar"));
@@ -445,7 +445,7 @@ TEST_F(GameManagerTest, BowlingGivesOneSecondThrowFromTheSameLane) {
     gm->StartGame();
     calls = {};
     gm->Lose();
-    EXPECT_EQ(calls.list, (std::vector<std::string>{"_Reset 1", "_Start " + lane + " 1"}));
+    EXPECT_EQ(calls.list, (std::vector<std::string>{"Reset_ 1", "Start_ " + lane + " 1"}));
     EXPECT_TRUE(GameManager::MatchPlaying);
     gm->Lose();
     EXPECT_TRUE(calls.Has("ShowLose 1"));
@@ -485,14 +485,14 @@ TEST_F(GameManagerTest, RetryAndNextLevelPlaceTheLevelAndUpdateTheLabel) {
     Boot();
     calls = {};
     gm->Retry();
-    EXPECT_EQ(calls.list, (std::vector<std::string>{"_Reset 0", "ReloadZoneAsync"}));
+    EXPECT_EQ(calls.list, (std::vector<std::string>{"Reset_ 0", "ReloadZoneAsync"}));
     calls = {};
     gm->NextLevel();
-    EXPECT_EQ(calls.list, (std::vector<std::string>{"_Reset 0", "NextZoneAsync", "UpdateLevel: LEVEL 4"}));
+    EXPECT_EQ(calls.list, (std::vector<std::string>{"Reset_ 0", "NextZoneAsync", "UpdateLevel: LEVEL 4"}));
     calls = {};
     zone->nextIsBonus = true;
     gm->NextLevel();
-    EXPECT_EQ(calls.list, (std::vector<std::string>{"_Reset 0", "NextZoneAsync", "UpdateBonus"}));
+    EXPECT_EQ(calls.list, (std::vector<std::string>{"Reset_ 0", "NextZoneAsync", "UpdateBonus"}));
 }
 
 // ---- tutorial panels

@@ -275,7 +275,7 @@ int RealMenScoring(const LevelDesc& level, float lane, double wait, std::string*
         ManController* man = engine.scene().Instantiate(manT).GetComponentInChildren<ManController>(true);
         if (!target || !man) return 0;
         if (level.sport == GameMode::Golf) man->golfWallReflect = true;
-        man->_Start(target->ReturnPerfectPoint(), catapult.transform(), target->angle);
+        man->Start_(target->ReturnPerfectPoint(), catapult.transform(), target->angle);
         std::vector<MarkTrigger*> marks;
         root.GetComponentsInChildren(marks);
         bool hit = false;

@@ -26,7 +26,7 @@ TEST_F(ManFlight, LaunchTurnsTheRootAndGivesEveryBodyTheSameImpulse) {
     ManController& man = NewMan();
     const glm::vec3 start = catapult->transform().position();
     const glm::vec3 end = start + glm::vec3(0.0f, 0.0f, 20.0f);
-    man._Start(end, catapult->transform(), 45.0f);
+    man.Start_(end, catapult->transform(), 45.0f);
 
     EXPECT_TRUE(man.gameObject().activeSelf());
     EXPECT_FALSE(man.IsCorrection());
@@ -53,7 +53,7 @@ TEST_F(ManFlight, LaunchTurnsTheRootAndGivesEveryBodyTheSameImpulse) {
 TEST_F(ManFlight, CoincidingPointsGiveNoImpulseAndTheManDrops) {
     ManController& man = NewMan();
     const glm::vec3 start = catapult->transform().position();
-    man._Start(start, catapult->transform(), 45.0f);
+    man.Start_(start, catapult->transform(), 45.0f);
     for (Rigidbody* b : man.Bodies()) ExpectNear(b->velocity(), glm::vec3(0.0f), 1e-6f, b->gameObject().name);
     Frames(0.5);
     const glm::vec3 p = man.rb_Pelvis->position();

@@ -101,7 +101,7 @@ protected:
     ManController& StillMan() {
         physics().SetGravity(glm::vec3(0.0f));
         ManController& man = NewMan();
-        man._Start(catapult->transform().position(), catapult->transform(), 30.0f);
+        man.Start_(catapult->transform().position(), catapult->transform(), 30.0f);
         return man;
     }
     static void SetAllVelocities(ManController& man, const glm::vec3& v) {

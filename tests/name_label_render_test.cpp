@@ -49,7 +49,7 @@ TEST(NameLabelRender, NicknameAndFlagFloatAboveTheCarTheyFollow) {
     car.transform().localScale = {2.0f, 1.0f, 4.0f};
     car.AddComponent<MeshRenderer>(MeshShape::Box, Rgb(0x808080));
 
-    const Сountries countries = LoadCountries(engine.System<Sprites>());
+    const Countries countries = LoadCountries(engine.System<Sprites>());
     Sprite france;
     for (const Sprite& f : countries.flags)
         if (f.info()->name == "flag_FR") france = f;

@@ -60,11 +60,12 @@ struct PlayerFixture : ::testing::Test {
     // Starts a match and waits until the car drives.
     void StartAndWaitForTheCar() {
         GameManager::MatchPlaying = true;
-        player->_Start(false);
+        player->Start_(false);
         while (!car()->IsStart()) Frames(1);
     }
     CarController* car() const { return player->carController.get(); }
     SimpleCameraController& rig() const { return *SimpleCameraController::Instance; }
+    FollowName& label() const { return *dynamic_cast<FollowName*>(player->followName.get()); }
 
     std::filesystem::path folder;
     std::string previousFolder;
@@ -80,7 +81,7 @@ TEST_F(PlayerFixture, StartSequenceSwitchesTheCameraThenStartsTheCar) {
     EXPECT_FALSE(rig().camCarOn());
     GameManager::MatchPlaying = true;
     const double t0 = engine.time().timeDouble();
-    player->_Start(false);
+    player->Start_(false);
     EXPECT_TRUE(player->carTouch);  // before the car moves
     double camAt = -1.0, carAt = -1.0;
     while (carAt < 0.0 && engine.time().timeDouble() - t0 < 5.0) {
@@ -90,9 +91,9 @@ TEST_F(PlayerFixture, StartSequenceSwitchesTheCameraThenStartsTheCar) {
     }
     EXPECT_NEAR(camAt, 0.75, 1.5 / 60.0);
     EXPECT_NEAR(carAt, 3.25, 1.5 / 60.0);
-    EXPECT_TRUE(player->followName->gameObject().activeSelf());
-    EXPECT_EQ(player->followName->Target(), &car()->transform());
-    EXPECT_FLOAT_EQ(player->followName->OffsetY(), car()->offsetY);
+    EXPECT_TRUE(label().gameObject().activeSelf());
+    EXPECT_EQ(label().Target(), &car()->transform());
+    EXPECT_FLOAT_EQ(label().OffsetY(), car()->offsetY);
 }
 
 TEST_F(PlayerFixture, TapsAreLockedBrieflyAfterTheStartAndAfterEachShift) {
@@ -170,7 +171,7 @@ TEST_F(PlayerFixture, BarrierLaunchesTheManAndTheCameraFollowsHim) {
     EXPECT_EQ(rig().camMan->Follow(), pelvis);
     EXPECT_TRUE(rig().camMan->enabled());
     EXPECT_FALSE(rig().camCarOn());
-    EXPECT_EQ(player->followName->Target(), pelvis);
+    EXPECT_EQ(label().Target(), pelvis);
     FramesFor(0.5);
     EXPECT_GT(pelvis->position().z, car()->transform().position().z);  // thrown ahead
 }
@@ -192,17 +193,17 @@ TEST_F(PlayerFixture, BarrierBeforeTheThirdShiftLeavesTheCarPhaseOn) {
 }
 
 TEST_F(PlayerFixture, SecondChanceResetGoesStraightToTheCarCamera) {
-    player->_Reset(true);
+    player->Reset_(true);
     Frames(1);
     EXPECT_TRUE(rig().camCarOn());
     EXPECT_FALSE(rig().camStart->enabled() && rig().camStart->priority > rig().camCar->priority);
     GameManager::MatchPlaying = true;
     const double t0 = engine.time().timeDouble();
-    player->_Start(4.0f, true);
+    player->Start_(4.0f, true);
     EXPECT_FLOAT_EQ(car()->transform().position().x, 4.0f);
     while (!car()->IsStart()) Frames(1);
     EXPECT_NEAR(engine.time().timeDouble() - t0, 0.33, 1.5 / 60.0);
-    player->_Reset(false);
+    player->Reset_(false);
     EXPECT_FLOAT_EQ(car()->transform().position().x, car()->StartPos().x);
     EXPECT_TRUE(rig().camStart->enabled());
 }
@@ -212,12 +213,12 @@ TEST_F(PlayerFixture, GolfGivesEveryNewManWallReflection) {
     struct Case { GameMode mode; bool reflect; };
     for (const Case c : {Case{GameMode::Soccer, false}, Case{GameMode::Golf, true}, Case{GameMode::Bowling, false}}) {
         SCOPED_TRACE(static_cast<int>(c.mode));
-        player->_Reset(false);  // a new man, with his template's setting
+        player->Reset_(false);  // a new man, with his template's setting
         ASSERT_NE(player->manController.get(), nullptr);
         EXPECT_FALSE(player->manController->golfWallReflect);
         GameManager::gameMode = c.mode;
         GameManager::MatchPlaying = true;
-        player->_Start(false);
+        player->Start_(false);
         EXPECT_EQ(player->manController->golfWallReflect, c.reflect);
         Frames(1);
     }
@@ -232,7 +233,7 @@ TEST_F(PlayerFixture, AnInputScriptDrivesAWholeCarPhase) {
     while (engine.time().realtimeDouble() < 20.0 && !car()->IsWall()) {
         if (!started && engine.time().realtimeDouble() >= 1.0) {
             GameManager::MatchPlaying = true;
-            player->_Start(false);
+            player->Start_(false);
             started = true;
         }
         script.Feed(engine.time().realtimeDouble(), engine.pointer());

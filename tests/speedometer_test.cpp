@@ -57,7 +57,7 @@ TEST_F(GaugeFixture, JudgesTheNeedleAgainstTheBandsWithStrictEdges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gauge._Reset();
+        gauge.Reset_();
         Bands(c.red, c.green);
         gauge.SetAngle(c.angle);
         EXPECT_EQ(gauge.ReturnZone(), c.zone);
@@ -86,7 +86,7 @@ TEST_F(GaugeFixture, BandColoursDifferInBrightnessNotOnlyInHue) {
 }
 
 TEST_F(GaugeFixture, ThreeGreenShiftsMakeThePerfectMatchUntilReset) {
-    gauge._Reset();
+    gauge.Reset_();
     auto shift = [&](float angle) {
         Bands(0.45f, 0.55f);
         gauge.SetAngle(angle);
@@ -100,7 +100,7 @@ TEST_F(GaugeFixture, ThreeGreenShiftsMakeThePerfectMatchUntilReset) {
     EXPECT_TRUE(gauge.IsPerfect());
     EXPECT_EQ(shift(85.0f), SpeedometerZone::Red);
     EXPECT_TRUE(gauge.IsPerfect());  // later judgements do not take it back
-    gauge._Reset();
+    gauge.Reset_();
     EXPECT_FALSE(gauge.IsPerfect());
     EXPECT_EQ(gauge.CountPerfect(), 0);
 }
@@ -109,7 +109,7 @@ TEST_F(GaugeFixture, AutomaticShiftFiresPastTheRedEdgeAndTrainingOpensBeforeIt) 
     auto& gm = engine.scene().CreateObject("gm").AddComponent<GameManager>();
     ASSERT_EQ(GameManager::Instance, &gm);
     gm.firstTraining = true;
-    gauge._Reset();
+    gauge.Reset_();
     Bands(0.3f, 0.36f);
     float before = 0.0f;
     bool trainingSeen = false;
@@ -132,7 +132,7 @@ TEST_F(GaugeFixture, AutomaticShiftFiresPastTheRedEdgeAndTrainingOpensBeforeIt) 
 }
 
 TEST_F(GaugeFixture, GreenShiftPlaysThePerfectAnimation) {
-    gauge._Reset();
+    gauge.Reset_();
     gauge.Show();
     engine.Frame(1.0 / 60.0);
     auto* animator = gauge.GetComponent<Animator>();
@@ -155,7 +155,7 @@ TEST_F(GaugeFixture, GreenShiftPlaysThePerfectAnimation) {
 }
 
 TEST_F(GaugeFixture, NeedleClosesAFixedShareOfTheGapEachStep) {
-    gauge._Reset();
+    gauge.Reset_();
     gauge.SetAngle(10.0f);
     gauge.WorkOn(57.4f);
     EXPECT_FLOAT_EQ(gauge.Angle(), 10.0f + 80.0f * 0.015f);
@@ -174,7 +174,7 @@ TEST_F(GaugeFixture, ResetRestoresTheGaugeBeforeAMatch) {
     gauge.SetAngle(70.0f);
     gauge.UpdateGearText(3, false);
     gauge.UpdateSpeedText(88.0f);
-    gauge._Reset();
+    gauge.Reset_();
     EXPECT_FLOAT_EQ(gauge.Angle(), 0.0f);
     EXPECT_EQ(GearText(), "0");
     EXPECT_EQ(SpeedText(), "0 mph");
@@ -217,7 +217,7 @@ TEST_F(GaugeFixture, LabelsShowGearMaxAndWholeSpeeds) {
 }
 
 TEST_F(GaugeFixture, BurstIsPlacedAtTheNeedleTip) {
-    gauge._Reset();
+    gauge.Reset_();
     gauge.Show();
     gauge.SetAngle(45.0f);
     gauge.UpdateArrow();

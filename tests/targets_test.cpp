@@ -172,7 +172,7 @@ TEST_F(Targets, ResetMarkWinsAgainWithoutBreakingItsSisters) {
     const glm::vec3 home = left.parts[0]->transform().position();
     Man("first", {-3, 2, 2}, {0, 0, 20});
     Run(1.0);
-    left._Reset();
+    left.Reset_();
     EXPECT_TRUE(Whole(left));
     EXPECT_NEAR(glm::distance(left.parts[0]->transform().position(), home), 0.0f, 1e-4f);
     Man("again", {-3, 2, 0}, {0, 0, 20});

@@ -30,14 +30,14 @@ void Pointer::BeginFrame() {
 bool InputScript::Load(const std::string& path) {
     std::ifstream in(path);
     if (!in) {
-        Log::Warn("cannot read the input script " + path);
+        Log::Warn("cannot read the input script " + path + "; the run stops");
         return false;
     }
     std::stringstream ss;
     ss << in.rdbuf();
     std::string error;
     if (!Parse(ss.str(), &error)) {
-        Log::Warn("input script " + path + ": " + error);
+        Log::Warn("input script " + path + ": " + error + "; the run stops");
         return false;
     }
     return true;

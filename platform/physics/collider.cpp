@@ -90,7 +90,7 @@ std::unique_ptr<btCollisionShape> BuildMesh(ColliderState& st, const CollisionMe
     bool valid = tris > 0;
     for (uint32_t i : m.indices) valid = valid && i < m.vertices.size();
     if (!valid) {
-        Log::Warn("MeshCollider on '" + st.owner.gameObject().name + "': empty mesh or index out of range");
+        Log::Warn("MeshCollider on '" + st.owner.gameObject().name + "': empty mesh or index out of range; it collides with nothing");
         return nullptr;
     }
     st.meshVertices.clear();
@@ -139,7 +139,7 @@ std::unique_ptr<btCollisionShape> BuildShape(ColliderState& st, const ShapeDesc&
     }
     case ShapeDesc::Kind::Mesh:
         if (!d.mesh) {
-            Log::Warn("MeshCollider on '" + st.owner.gameObject().name + "' has no mesh");
+            Log::Warn("MeshCollider on '" + st.owner.gameObject().name + "' has no mesh; it collides with nothing");
             return nullptr;
         }
         shape = BuildMesh(st, *d.mesh, s);

@@ -132,7 +132,7 @@ void PhysicsWorld::SetGravity(const glm::vec3& g) {
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
-        Log::Warn("IgnoreLayerCollision: layer out of range (" + std::to_string(a) + ", " + std::to_string(b) + ")");
+        Log::Warn("IgnoreLayerCollision: layer out of range (" + std::to_string(a) + ", " + std::to_string(b) + "); the collision matrix is unchanged");
         return;
     }
     const uint32_t bitB = 1u << b, bitA = 1u << a;

@@ -281,7 +281,7 @@ void Physics2DWorld::Impl::Rebuild() {
                 if (ok) shapes.push_back(std::move(poly));
                 else if (!s.warned) {
                     s.warned = true;
-                    Log::Warn("2D collider on '" + c->gameObject().name + "': shape needs 3 to 8 points enclosing an area");
+                    Log::Warn("2D collider on '" + c->gameObject().name + "': shape needs 3 to 8 points enclosing an area; that shape is left out");
                 }
             }
             for (auto& shape : shapes) {

@@ -101,7 +101,7 @@ void Animator::ResetTrigger(const std::string& name) {
 bool Animator::Play(const std::string& clip) {
     const AnimClip* c = FindClip(clip);
     if (!c) {
-        Log::Warn("animator on " + gameObject().name + " has no clip \"" + clip + "\"");
+        Log::Warn("animator on " + gameObject().name + " has no clip \"" + clip + "\"; the current clip plays on");
         return false;
     }
     current_ = clip;

@@ -228,7 +228,7 @@ GLuint Link(const char* vs, const char* fs, const char* name, const char* fsDefi
     const GLuint v = Compile(GL_VERTEX_SHADER, vs, err);
     const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, err, fsDefines) : 0;
     if (!v || !f) {
-        Log::Error(std::string("renderer: shader ") + name + " does not compile: " + err);
+        Log::Error(std::string("renderer: shader ") + name + " does not compile: " + err + "; the renderer does not start");
         if (v) glDeleteShader(v);
         return 0;
     }
@@ -243,7 +243,7 @@ GLuint Link(const char* vs, const char* fs, const char* name, const char* fsDefi
     if (!ok) {
         char log[2048];
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        Log::Error(std::string("renderer: shader ") + name + " does not link: " + log);
+        Log::Error(std::string("renderer: shader ") + name + " does not link: " + log + "; the renderer does not start");
         glDeleteProgram(p);
         return 0;
     }
@@ -1248,7 +1248,7 @@ Renderer::~Renderer() = default;
 
 bool Renderer::Init() {
     if (GlVersion() < 30) {
-        Log::Error("renderer: the OpenGL context is too old (need 3.3 core or ES 3.0)");
+        Log::Error("renderer: the OpenGL context is too old (need 3.3 core or ES 3.0); the renderer does not start");
         return false;
     }
     return impl_->Init();
@@ -1374,11 +1374,11 @@ std::vector<uint8_t> Renderer::ReadPixels(int width, int height) const {
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
-        Log::Error("screenshot: no pixels to write to " + path);
+        Log::Error("screenshot: no pixels to write to " + path + "; no screenshot taken");
         return false;
     }
     if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        Log::Error("screenshot: cannot write " + path);
+        Log::Error("screenshot: cannot write " + path + "; no screenshot taken");
         return false;
     }
     Log::Info("screenshot written to " + path);

@@ -133,7 +133,7 @@ SpriteInfo* Sprites::Allocate(const std::string& name, int w, int h) {
         rowHeight_ = 0;
     }
     if (cursor_.y + h + kGap > kAtlasSize || w > kAtlasSize) {
-        Log::Error("sprite atlas full; cannot add " + name);
+        Log::Error("sprite atlas full; " + name + " is left out and shows as an empty picture");
         return nullptr;
     }
     infos_.push_back({});
@@ -151,7 +151,7 @@ SpriteInfo* Sprites::Allocate(const std::string& name, int w, int h) {
 Sprite Sprites::Get(const std::string& name) {
     auto it = byName_.find(name);
     if (it == byName_.end()) {
-        Log::Warn("no sprite named \"" + name + "\"");
+        Log::Warn("no sprite named \"" + name + "\"; an empty picture stands in");
         return Sprite();
     }
     return Sprite(it->second);
@@ -168,7 +168,7 @@ std::vector<std::string> Sprites::Names() const {
 Sprite Sprites::DefineImage(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba,
                             glm::vec4 border) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
-        Log::Warn("sprite " + name + ": pixel data does not match its size");
+        Log::Warn("sprite " + name + ": pixel data does not match its size; an empty picture stands in");
         return Sprite();
     }
     SpriteInfo* info = Allocate(name, width, height);

@@ -35,14 +35,14 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
     // One fixed temporary name: a writer killed half-way leaves at most one stray file, reused next time.
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Log::Error("cannot write " + tmp + ": " + std::strerror(errno));
+        Log::Error("cannot write " + tmp + ": " + std::strerror(errno) + "; " + path + " keeps its old contents");
         return false;
     }
     const bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     const int err = errno;
     ::close(fd);
     if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        Log::Error("cannot replace " + path + ": " + std::strerror(ok ? errno : err));
+        Log::Error("cannot replace " + path + ": " + std::strerror(ok ? errno : err) + "; it keeps its old contents");
         ::unlink(tmp.c_str());
         return false;
     }

@@ -29,7 +29,7 @@ bool Ensure() {
     std::error_code ec;
     std::filesystem::create_directories(Current(), ec);
     if (ec) {
-        Log::Error("cannot create the data folder " + Current() + ": " + ec.message());
+        Log::Error("cannot create the data folder " + Current() + ": " + ec.message() + "; progress cannot be saved");
         return false;
     }
     return true;

@@ -63,7 +63,7 @@ bool WindowHost::Open(const WindowConfig& config) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Error(std::string("window: SDL cannot start video: ") + SDL_GetError());
+        Log::Error(std::string("window: SDL cannot start video: ") + SDL_GetError() + "; the game cannot open its window");
         return false;
     }
     im.sdlVideo = true;
@@ -97,13 +97,13 @@ bool WindowHost::Open(const WindowConfig& config) {
         im.window = nullptr;
     }
     if (!im.window || !im.context) {
-        Log::Error(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError());
+        Log::Error(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError() + "; the game cannot open its window");
         return false;
     }
     SDL_GL_MakeCurrent(im.window, im.context);
     PinGlDriver();
     if (GlVersion() < 33) {
-        Log::Error("window: the OpenGL context is older than 3.3");
+        Log::Error("window: the OpenGL context is older than 3.3; the game cannot open its window");
         return false;
     }
     im.fullscreen = config.fullscreen;
