@@ -111,11 +111,15 @@ async function waitFor(page, what, check, timeoutMs = 30000) {
   }
 }
 
+async function tapAt(page, o) {
+  const [x, y, w, h] = o.rect;
+  await page.touchscreen.tap(x + w / 2, y + h / 2);
+}
+
 async function tapObject(page, name) {
   const o = await inspect(page, name);
   assert.ok(o.found && o.rect, `${name} is not on the screen`);
-  const [x, y, w, h] = o.rect;
-  await page.touchscreen.tap(x + w / 2, y + h / 2);
+  await tapAt(page, o);
 }
 
 // Every write so far in IndexedDB.
@@ -135,7 +139,7 @@ test('the menu shows its level label; a touch on Play starts a match and touches
     const first = await gear();
     await waitFor(page, 'a shift by touch', async () => {
       const training = await inspect(page, 'Training1Button');
-      if (training.found) await tapObject(page, 'Training1Button');
+      if (training.found && training.rect) await tapAt(page, training);
       else await page.touchscreen.tap(270, 300);
       return (await gear()) > first;
     }, 45000);
