@@ -20,7 +20,7 @@ const { chromium } = createRequire(path.join(modules, 'noop.js'))('playwright-co
 const bin = process.env.GF_GEARFLING_BIN || path.join(root, 'build', 'gearfling');
 const loads = Number(process.argv[process.argv.indexOf('--loads') + 1]) || 5;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const chromiumPath = process.env.GF_CHROMIUM || 'chromium';
+const chromiumPath = process.env.GF_CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 const flags = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
                '--disable-component-update', '--disable-sync', '--no-first-run'];
 
