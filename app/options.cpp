@@ -6,7 +6,7 @@ namespace gf {
 
 int ParseOptions(int argc, char** argv, RunOptions& o) {
     CLI::App app{"Gearfling: shift gears, fling the driver, hit the target."};
-    app.add_flag("--headless", o.headless, "Run without a window on a virtual clock, as fast as the CPU allows");
+    auto* headless = app.add_flag("--headless", o.headless, "Run without a window on a virtual clock, as fast as the CPU allows");
     app.add_option("--seconds", o.seconds, "Headless: game seconds to run")->check(CLI::NonNegativeNumber);
     app.add_option("--seed", o.seed, "Seed of the random generators (0: from the clock)");
     app.add_option("--data-dir", o.dataDir, "Folder for the save file, preferences and log");
@@ -24,6 +24,9 @@ int ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--import-save", o.importSave,
                    "Install this save file (dat.sm from another device) before the game starts; the current one is kept "
                    "as dat.sm.before-import, and a file that is no save is refused");
+    app.add_option("--audio-out", o.audioOut, "Headless: write the mix of the run to this WAV file (48 kHz, 16-bit stereo)")
+        ->needs(headless);
+    app.add_flag("--mute", o.mute, "Start with sound and music off");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

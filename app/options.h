@@ -21,6 +21,8 @@ struct RunOptions {
     bool fast = false;           // autoplay in a window: as fast as the machine allows
     bool frameStats = false;     // window: print the frames' times at the end
     std::string importSave;      // a save file to install before the game starts
+    std::string audioOut;        // headless: write the mix of the run to this WAV file
+    bool mute = false;           // start with sound and music off (the stored settings stay)
 };
 
 // Parses argv; returns an exit code >= 0 when the program should exit at once (--help, bad options).

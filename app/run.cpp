@@ -4,6 +4,7 @@
 
 #include "content/game_scene.h"
 #include "game/save_manager.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
@@ -75,6 +76,9 @@ int RunHeadless(const RunOptions& o) {
     InputScript script;
     const bool haveScript = !o.inputScript.empty() && script.Load(o.inputScript);
     if (!o.inputScript.empty() && !haveScript) return 2;
+    Audio& audio = engine.System<Audio>();
+    audio.startMuted = o.mute;
+    if (!o.audioOut.empty() && !audio.WriteWav(o.audioOut)) return 2;
     BuildGameScene(engine);
     if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
     // The virtual clock advances by whole frames of the target frame rate.
@@ -116,9 +120,13 @@ int RunWindow(const RunOptions& o) {
     wc.fast = o.fast;
     wc.frameStats = o.frameStats;
     if (!host.Open(wc)) return 1;
-    // Minimised or out of focus: the social layer tells the game, which pauses itself.
+    Audio& audio = engine->System<Audio>();
+    audio.startMuted = o.mute;
+    audio.OpenDevice();
+    // Minimised or out of focus: the social layer tells the game, which pauses itself; the sound pauses too.
     host.onGameVisibility = [e = engine.get()](bool shown) {
         Log::Info(shown ? "window: game shown" : "window: game hidden");
+        e->System<Audio>().SetPaused(!shown);
         e->System<SocialSdk>().NotifyGameVisibility(shown);
     };
     BuildGameScene(*engine);
