@@ -106,7 +106,11 @@ async function waitFor(page, what, check, timeoutMs = 30000) {
   for (;;) {
     const v = await check();
     if (v) return v;
-    if (Date.now() > end) assert.fail(`${what} did not happen; the page said:\n${page.log.slice(-20).join('\n')}`);
+    if (Date.now() > end) {
+      const shot = path.join(shots, 'failed-' + what.replace(/\W+/g, '-') + '.png');
+      await page.screenshot({ path: shot }).catch(() => {});
+      assert.fail(`${what} did not happen (${shot}); the page said:\n${page.log.slice(-20).join('\n')}`);
+    }
     await page.waitForTimeout(100);
   }
 }
