@@ -44,6 +44,9 @@ EM_JS(double, gf_js_canvas_top, (), { return Module.canvas ? Module.canvas.getBo
 EM_JS(double, gf_js_window_width, (), { return window.innerWidth; });
 EM_JS(double, gf_js_window_height, (), { return window.innerHeight; });
 EM_JS(void, gf_js_first_frame, (), { if (Module.gfFirstFrame) Module.gfFirstFrame(); });
+EM_JS(void, gf_js_error, (const char* title, const char* text), {
+    if (Module.gfShowError) Module.gfShowError(UTF8ToString(title), UTF8ToString(text));
+});
 EM_JS(void, gf_js_ended, (), { if (Module.gfEnded) Module.gfEnded(); });
 }  // namespace
 
@@ -241,6 +244,7 @@ bool WindowHost::Open(const WindowConfig& config) {
     if (im.context > 0) emscripten_webgl_make_context_current(im.context);
     if (im.context <= 0) {
         Log::Error("web: this browser gives the page no WebGL 2");
+        ShowErrorBox("Gearfling cannot start", "this browser gives the page no WebGL 2.");
         return false;
     }
     web::SetPageContext(im.context);
@@ -268,6 +272,9 @@ bool WindowHost::Open(const WindowConfig& config) {
     emscripten_set_webglcontextrestored_callback(kCanvas, &im, EM_FALSE, OnContextRestored);
     return true;
 }
+
+// The page shows it in place of the game.
+void ShowErrorBox(const std::string& title, const std::string& text) { gf_js_error(title.c_str(), text.c_str()); }
 
 bool WindowHost::fullscreen() const { return false; }  // the page has no full screen of its own
 void WindowHost::SetFullscreen(bool) {}
