@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace gf {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(FollowNameTest, LabelFindsItsTextAndFlagAndSetsBoth) {
 }
 
 TEST_F(FollowNameTest, PlayerNameComesFromTheSaveRecordBeforeSetupAndKeepsTheSceneFlag) {
-    const auto dir = std::filesystem::temp_directory_path() / "gf_follow_name_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("gf_follow_name_test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     DataFolder::Set(dir.string());
     GameObject& managers = engine.scene().CreateObject("GameManager");
@@ -121,7 +122,7 @@ TEST(NameLabelSettings, ShippedFileLoadsAndBadFilesKeepTheDefaults) {
     EXPECT_EQ(Log::LineCount(), linesBefore);
     EXPECT_GT(shipped.fontSize, 0.0f);
 
-    const auto dir = std::filesystem::temp_directory_path() / "gf_name_label_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("gf_name_label_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::pair<const char*, const char*> cases[] = {
         {"missing", nullptr},
