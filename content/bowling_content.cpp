@@ -28,14 +28,14 @@ namespace {
 
 using nlohmann::json;
 
-glm::vec3 Vec3(const json& j, const char* key, glm::vec3 fallback) {
+glm::vec3 BowlingVec3(const json& j, const char* key, glm::vec3 fallback) {
     if (!j.contains(key)) return fallback;
     const json& v = j.at(key);
     if (!v.is_array() || v.size() != 3) throw std::runtime_error(std::string("'") + key + "' is not [x, y, z]");
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
 }
 
-Color ReadColor(const json& j, const char* key, Color fallback) {
+Color BowlingColor(const json& j, const char* key, Color fallback) {
     if (!j.contains(key)) return fallback;
     const std::string hex = j.at(key).get<std::string>();
     if (hex.size() != 7 || hex[0] != '#') throw std::runtime_error("colour '" + hex + "' is not #rrggbb");
@@ -45,7 +45,7 @@ Color ReadColor(const json& j, const char* key, Color fallback) {
     return Rgb(static_cast<uint32_t>(rgb));
 }
 
-json ReadFile(const std::string& path) {
+json ReadBowlingFile(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot open " + path);
     return json::parse(in);
@@ -59,8 +59,8 @@ PinKitDesc ReadPinKit(const json& j) {
     k.centerOfMassHeight = j.value("centerOfMassHeight", k.centerOfMassHeight);
     k.friction = j.value("friction", k.friction);
     k.bounciness = j.value("bounciness", k.bounciness);
-    k.body = ReadColor(j, "body", k.body);
-    k.stripe = ReadColor(j, "stripe", k.stripe);
+    k.body = BowlingColor(j, "body", k.body);
+    k.stripe = BowlingColor(j, "stripe", k.stripe);
     return k;
 }
 
@@ -68,7 +68,7 @@ PinSetDesc ReadPinSet(const json& level) {
     PinSetDesc s;
     s.level = level.value("name", std::string("Bowling"));
     const json& p = level.at("pins");
-    s.origin = Vec3(p, "origin", s.origin);
+    s.origin = BowlingVec3(p, "origin", s.origin);
     for (const json& spot : p.at("spots")) {
         if (!spot.is_array() || spot.size() != 2) throw std::runtime_error("a pin spot is not [x, z]");
         s.spots.emplace_back(spot[0].get<float>(), spot[1].get<float>());
@@ -80,18 +80,18 @@ WheelDesc ReadWheel(const json& level) {
     WheelDesc w;
     w.level = level.value("name", std::string("Bonus"));
     const json& j = level.at("wheel");
-    w.position = Vec3(j, "position", w.position);
+    w.position = BowlingVec3(j, "position", w.position);
     w.radius = j.value("radius", w.radius);
     w.hubRadius = j.value("hubRadius", w.hubRadius);
     w.depth = j.value("depth", w.depth);
     w.startAngle = j.value("startAngle", w.startAngle);
     w.mass = j.value("mass", w.mass);
     if (j.contains("pieces")) w.pieces = {j.at("pieces").at(0).get<int>(), j.at("pieces").at(1).get<int>()};
-    w.back = ReadColor(j, "back", w.back);
+    w.back = BowlingColor(j, "back", w.back);
     for (const json& s : j.at("sectors")) {
         SectorDesc d;
         d.reward = s.at("reward").get<int>();
-        d.color = ReadColor(s, "color", d.color);
+        d.color = BowlingColor(s, "color", d.color);
         w.sectors.push_back(d);
     }
     for (const json& e : j.at("pattern"))
@@ -105,7 +105,7 @@ std::vector<T> ReadEntries(const std::string& path, const char* key, const char*
     std::vector<T> out;
     json doc;
     try {
-        doc = ReadFile(path);
+        doc = ReadBowlingFile(path);
         if (!doc.contains(key) || !doc.at(key).is_array()) throw std::runtime_error(std::string("no '") + key + "' list");
     } catch (const std::exception& e) {
         Log::Error(std::string(what) + ": " + path + ": " + e.what() + "; there are none");
@@ -160,7 +160,7 @@ BowlingContent LoadBowlingContent(const std::string& path) {
     BowlingContent c;
     c.levels = ReadEntries<PinSetDesc>(path, "levels", "bowling", ReadPinSet);
     try {
-        const json doc = ReadFile(path);
+        const json doc = ReadBowlingFile(path);
         if (doc.contains("pinKit")) c.pin = ReadPinKit(doc.at("pinKit"));
     } catch (const std::exception& e) {
         if (!c.levels.empty()) Log::Error("bowling: " + path + ": pinKit: " + e.what() + "; the default pin is used");

@@ -15,7 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-glm::vec3 ReadVec3(const json& j, const char* key, glm::vec3 fallback) {
+glm::vec3 RigVec3(const json& j, const char* key, glm::vec3 fallback) {
     if (!j.contains(key)) return fallback;
     const json& v = j.at(key);
     if (!v.is_array() || v.size() != 3) throw std::runtime_error(std::string("'") + key + "' is not [x, y, z]");
@@ -37,12 +37,12 @@ void ReadCamera(const json& cameras, const char* key, RigCameraSettings& c) {
     if (!j.is_object()) throw std::runtime_error(std::string("camera '") + key + "' is not an object");
     c.enabled = j.value("enabled", c.enabled);
     c.priority = j.value("priority", c.priority);
-    c.position = ReadVec3(j, "position", c.position);
-    c.eulerAngles = ReadVec3(j, "eulerAngles", c.eulerAngles);
+    c.position = RigVec3(j, "position", c.position);
+    c.eulerAngles = RigVec3(j, "eulerAngles", c.eulerAngles);
     c.fieldOfView = j.value("fieldOfView", c.fieldOfView);
     c.binding = ReadBinding(j, c.binding);
-    c.followOffset = ReadVec3(j, "followOffset", c.followOffset);
-    c.lookAtOffset = ReadVec3(j, "lookAtOffset", c.lookAtOffset);
+    c.followOffset = RigVec3(j, "followOffset", c.followOffset);
+    c.lookAtOffset = RigVec3(j, "lookAtOffset", c.lookAtOffset);
     c.positionDamping = j.value("positionDamping", c.positionDamping);
     c.rotationDamping = j.value("rotationDamping", c.rotationDamping);
     if (j.contains("orbit")) {

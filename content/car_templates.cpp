@@ -31,7 +31,7 @@ MeshShape ReadShape(const std::string& name) {
     throw std::runtime_error("unknown shape '" + name + "'");
 }
 
-CarPart ReadPart(const json& j) {
+CarPart ReadCarPart(const json& j) {
     CarPart p;
     p.shape = ReadShape(j.at("shape").get<std::string>());
     p.position = dj::Vec3(j, "pos");
@@ -73,7 +73,7 @@ CarDesc ReadCar(const json& j) {
     c.catapultPoint = dj::Vec3(j, "catapultPoint");
     c.exhaust = dj::Vec3(j, "exhaust", c.exhaust);
     c.wheels = ReadWheels(j.at("wheels"));
-    for (const json& part : j.at("parts")) c.parts.push_back(ReadPart(part));
+    for (const json& part : j.at("parts")) c.parts.push_back(ReadCarPart(part));
     if (c.mass <= 0.0f) throw std::runtime_error("mass must be positive");
     return c;
 }

@@ -17,7 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-Color ReadColor(const json& j, const char* key, Color fallback) {
+Color LabelColor(const json& j, const char* key, Color fallback) {
     if (!j.contains(key)) return fallback;
     const json& v = j.at(key);
     if (!v.is_string()) throw std::runtime_error(std::string("'") + key + "' is not \"#RRGGBB\"");
@@ -51,9 +51,9 @@ NameLabelSettings LoadNameLabelSettings(const std::string& path) {
         NameLabelSettings r;
         r.fontSize = ReadPositive(doc, "fontSize", r.fontSize);
         r.bold = doc.value("bold", r.bold);
-        r.textColor = ReadColor(doc, "textColor", r.textColor);
+        r.textColor = LabelColor(doc, "textColor", r.textColor);
         r.outlineWidth = doc.value("outlineWidth", r.outlineWidth);
-        r.outlineColor = ReadColor(doc, "outlineColor", r.outlineColor);
+        r.outlineColor = LabelColor(doc, "outlineColor", r.outlineColor);
         r.flagWidth = ReadPositive(doc, "flagWidth", r.flagWidth);
         if (doc.contains("flagOffset")) {
             const json& o = doc.at("flagOffset");

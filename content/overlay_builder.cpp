@@ -25,7 +25,7 @@ glm::vec2 Vec2(const json& j, const char* key, glm::vec2 fallback) {
     return {v[0].get<float>(), v[1].get<float>()};
 }
 
-Color ReadColor(const json& j, Color fallback) {
+Color NodeColor(const json& j, Color fallback) {
     Color c = fallback;
     if (j.contains("color")) {
         const std::string hex = j.at("color").get<std::string>();
@@ -48,7 +48,7 @@ TextAlign ReadAlign(const std::string& name) {
 void AddImage(GameObject& obj, const json& j) {
     auto& image = obj.AddComponent<Image>();
     if (j.contains("sprite")) image.sprite = obj.scene().engine().System<Sprites>().Get(j.at("sprite").get<std::string>());
-    image.color = ReadColor(j, Colors::White);
+    image.color = NodeColor(j, Colors::White);
     image.raycastTarget = j.value("raycast", true);
     image.preserveAspect = j.value("preserveAspect", false);
     const std::string type = j.value("type", "simple");
@@ -69,7 +69,7 @@ void AddText(GameObject& obj, const json& j) {
     auto& text = obj.AddComponent<Text>(j.value("text", std::string()));
     text.fontSize = j.value("size", 48.0f);
     text.bold = j.value("bold", false);
-    text.color = ReadColor(j, Colors::White);
+    text.color = NodeColor(j, Colors::White);
     text.alignment = ReadAlign(j.value("align", "center"));
     text.wrap = j.value("wrap", false);
     text.autoSize = j.value("autoSize", false);

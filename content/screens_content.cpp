@@ -38,14 +38,14 @@ GameObject& Node(const OverlayNodes& nodes, const char* name) {
 }
 
 template <class T>
-T& Part(const OverlayNodes& nodes, const char* name) {
+T& NodePart(const OverlayNodes& nodes, const char* name) {
     T* part = Node(nodes, name).GetComponent<T>();
     if (!part) throw std::runtime_error(std::string("overlay node '") + name + "' lacks the expected part");
     return *part;
 }
 
 void OnClick(const OverlayNodes& nodes, const char* name, std::function<void()> handler) {
-    Part<Button>(nodes, name).onClick.AddListener(std::move(handler));
+    NodePart<Button>(nodes, name).onClick.AddListener(std::move(handler));
 }
 
 void AddChestAnimation(GameObject& bar, const json& j) {
@@ -72,18 +72,18 @@ void Bind(UI& ui, const OverlayNodes& nodes) {
     ui.trainingPanel1 = &Node(nodes, "TrainingPanel1");
     ui.trainingPanel2 = &Node(nodes, "TrainingPanel2");
     ui.continueFromBonusButton = &Node(nodes, "ContinueFromBonusButton");
-    ui.enemyNameWon = &Part<Text>(nodes, "EnemyWon");
-    ui.levelTMP = &Part<Text>(nodes, "LevelLabel");
-    ui.coinTMP = &Part<Text>(nodes, "CoinLabel");
-    ui.rewardSpinTMP = &Part<Text>(nodes, "RewardSpinLabel");
-    ui.enemyImageCountry = &Part<Image>(nodes, "EnemyFlag");
-    ui.inputField = &Part<InputField>(nodes, "NameInput");
+    ui.enemyNameWon = &NodePart<Text>(nodes, "EnemyWon");
+    ui.levelTMP = &NodePart<Text>(nodes, "LevelLabel");
+    ui.coinTMP = &NodePart<Text>(nodes, "CoinLabel");
+    ui.rewardSpinTMP = &NodePart<Text>(nodes, "RewardSpinLabel");
+    ui.enemyImageCountry = &NodePart<Image>(nodes, "EnemyFlag");
+    ui.inputField = &NodePart<InputField>(nodes, "NameInput");
 
     auto& money = Node(nodes, "EndMoney").AddComponent<EndMoney>();
-    money.coinTMP = &Part<Text>(nodes, "EndMoneyLabel");
+    money.coinTMP = &NodePart<Text>(nodes, "EndMoneyLabel");
     ui.endMoney = &money;
     auto& chestBar = Node(nodes, "EndExpChest").AddComponent<EndExpChest>();
-    chestBar.frontImage = &Part<Image>(nodes, "ChestFill");
+    chestBar.frontImage = &NodePart<Image>(nodes, "ChestFill");
     ui.endExpChest = &chestBar;
 
     UI* screens = &ui;

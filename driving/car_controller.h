@@ -76,4 +76,7 @@ private:
     AccountStateHandler _delStop;
 };
 
+// Puts a wheel's visual where its collider holds the wheel; the player's and the opponents' cars alike.
+void SyncWheel(const Ref<WheelCollider>& collider, Transform* visual);
+
 } // namespace gf

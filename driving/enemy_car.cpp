@@ -1,5 +1,6 @@
 #include "driving/enemy_car.h"
 
+#include "driving/car_controller.h"
 #include "flight/opponent_reports.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -10,18 +11,6 @@
 #include "platform/render/particle_system.h"
 
 namespace gf {
-
-namespace {
-
-void SyncWheel(const Ref<WheelCollider>& collider, Transform* visual) {
-    if (!collider || !visual) return;
-    glm::vec3 position;
-    glm::quat rotation;
-    collider->GetWorldPose(position, rotation);
-    visual->SetPositionAndRotation(position, rotation);
-}
-
-} // namespace
 
 void EnemyCar::Awake() {
     rb = GetComponent<Rigidbody>();
