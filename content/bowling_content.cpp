@@ -125,7 +125,7 @@ std::vector<T> ReadEntries(const std::string& path, const char* key, const char*
 
 Color Shade(Color c, float f) { return Color(glm::vec3(c) * f, c.a); }
 
-GameObject& Part(GameObject& parent, const char* name, MeshShape shape, Color color, const glm::vec3& center,
+GameObject& MeshPart(GameObject& parent, const char* name, MeshShape shape, Color color, const glm::vec3& center,
                  const glm::vec3& scale) {
     GameObject& o = parent.scene().CreateObject(name, &parent.transform());
     o.transform().localPosition = center;
@@ -225,13 +225,13 @@ GameObject& BuildPins(GameObject& root, const PinKitDesc& kit, const PinSetDesc&
         body.SetCenterOfMass({0.0f, kit.centerOfMassHeight, 0.0f});
         checker.pins.emplace_back(&o.AddComponent<Pin>());
         // Drawn as a pin: a foot, the round belly, a slim neck with its stripe, the head. The shape is the plain cylinder.
-        Part(o, "Foot", MeshShape::Cylinder, kit.body, {0, 0.06f * h, 0}, {1.5f * r, 0.06f * h, 1.5f * r})
+        MeshPart(o, "Foot", MeshShape::Cylinder, kit.body, {0, 0.06f * h, 0}, {1.5f * r, 0.06f * h, 1.5f * r})
             .GetComponent<MeshRenderer>()->castsBlobShadow = true;
-        Part(o, "Belly", MeshShape::Sphere, kit.body, {0, 0.3f * h, 0}, {2.0f * r, 0.56f * h, 2.0f * r});
-        Part(o, "Neck", MeshShape::Cylinder, kit.body, {0, 0.66f * h, 0}, {1.0f * r, 0.14f * h, 1.0f * r});
-        Part(o, "Stripe", MeshShape::Cylinder, kit.stripe, {0, 0.64f * h, 0}, {1.12f * r, 0.035f * h, 1.12f * r});
-        Part(o, "Stripe", MeshShape::Cylinder, kit.stripe, {0, 0.72f * h, 0}, {1.06f * r, 0.02f * h, 1.06f * r});
-        Part(o, "Head", MeshShape::Sphere, kit.body, {0, h - 0.7f * r, 0}, {1.4f * r, 1.5f * r, 1.4f * r});
+        MeshPart(o, "Belly", MeshShape::Sphere, kit.body, {0, 0.3f * h, 0}, {2.0f * r, 0.56f * h, 2.0f * r});
+        MeshPart(o, "Neck", MeshShape::Cylinder, kit.body, {0, 0.66f * h, 0}, {1.0f * r, 0.14f * h, 1.0f * r});
+        MeshPart(o, "Stripe", MeshShape::Cylinder, kit.stripe, {0, 0.64f * h, 0}, {1.12f * r, 0.035f * h, 1.12f * r});
+        MeshPart(o, "Stripe", MeshShape::Cylinder, kit.stripe, {0, 0.72f * h, 0}, {1.06f * r, 0.02f * h, 1.06f * r});
+        MeshPart(o, "Head", MeshShape::Sphere, kit.body, {0, h - 0.7f * r, 0}, {1.4f * r, 1.5f * r, 1.4f * r});
     }
     return pins;
 }
@@ -252,15 +252,16 @@ GameObject& BuildSpinWheel(GameObject& root, const WheelDesc& w) {
     joint.suspension.frequency = 0.0f;  // a rigid axle
     auto& rotator = rotatorObject.AddComponent<SpinRotator>();
     rotator.SetRotationPatern(w.pattern);
+    rotator.sectorCount = static_cast<int>(w.sectors.size());
 
     const glm::quat facing = glm::angleAxis(glm::half_pi<float>(), glm::vec3(1, 0, 0));  // a cylinder's axis along z
     // The back plate and the hub cap stand still; the man comes to rest against the plate.
     // Thick, so that a man arriving at full speed cannot pass through it within one physics step.
-    GameObject& back = Part(rotatorObject, "Back", MeshShape::Cylinder, w.back, {0, 0, 0.5f * kBackDepth},
+    GameObject& back = MeshPart(rotatorObject, "Back", MeshShape::Cylinder, w.back, {0, 0, 0.5f * kBackDepth},
                             {2.0f * w.radius + 0.4f, 0.5f * kBackDepth, 2.0f * w.radius + 0.4f});
     back.transform().localRotation = facing;
     back.AddComponent<CylinderCollider>(glm::vec3(0.0f), 0.5f, 2.0f);
-    Part(rotatorObject, "Hub", MeshShape::Cylinder, Colors::White, {0, 0, -w.depth - 0.05f},
+    MeshPart(rotatorObject, "Hub", MeshShape::Cylinder, Colors::White, {0, 0, -w.depth - 0.05f},
          {2.0f * w.hubRadius, 0.05f, 2.0f * w.hubRadius})
         .transform()
         .localRotation = facing;
@@ -271,7 +272,7 @@ GameObject& BuildSpinWheel(GameObject& root, const WheelDesc& w) {
     for (const SectorDesc& s : w.sectors) {
         const float a = glm::radians(w.startAngle + 360.0f * static_cast<float>(i) / n);
         const glm::vec2 at = ring.middle * glm::vec2(std::cos(a), std::sin(a));
-        GameObject& sector = Part(wheel, ("Sector" + std::to_string(i + 1)).c_str(), MeshShape::Cylinder, s.color,
+        GameObject& sector = MeshPart(wheel, ("Sector" + std::to_string(i + 1)).c_str(), MeshShape::Cylinder, s.color,
                                   {at.x, at.y, -0.5f * w.depth}, {ring.diameter, 0.5f * w.depth, ring.diameter});
         sector.transform().localRotation = facing;
         sector.AddComponent<CylinderCollider>(glm::vec3(0.0f), 0.5f, 2.0f).isTrigger = true;
@@ -285,7 +286,7 @@ GameObject& BuildSpinWheel(GameObject& root, const WheelDesc& w) {
                 const float px = -0.3f + 0.6f * (static_cast<float>(ix) + 0.5f) / static_cast<float>(g.x);
                 const float pz = -0.3f + 0.6f * (static_cast<float>(iy) + 0.5f) / static_cast<float>(g.y);
                 GameObject& piece =
-                    Part(sector, "Piece", MeshShape::Box, Shade(s.color, (ix + iy) % 2 ? 0.8f : 0.95f), {px, -0.6f, pz},
+                    MeshPart(sector, "Piece", MeshShape::Box, Shade(s.color, (ix + iy) % 2 ? 0.8f : 0.95f), {px, -0.6f, pz},
                          {0.55f / static_cast<float>(g.x), 0.8f, 0.55f / static_cast<float>(g.y)});
                 piece.transform().localRotation = glm::angleAxis(glm::radians((ix + 2 * iy) % 3 == 0 ? 14.0f : -11.0f),
                                                                  glm::vec3(0, 1, 0));

@@ -38,14 +38,14 @@ GameObject& Node(const OverlayNodes& nodes, const char* name) {
 }
 
 template <class T>
-T& NodePart(const OverlayNodes& nodes, const char* name) {
+T& Part(const OverlayNodes& nodes, const char* name) {
     T* part = Node(nodes, name).GetComponent<T>();
     if (!part) throw std::runtime_error(std::string("overlay node '") + name + "' lacks the expected part");
     return *part;
 }
 
 void OnClick(const OverlayNodes& nodes, const char* name, std::function<void()> handler) {
-    NodePart<Button>(nodes, name).onClick.AddListener(std::move(handler));
+    Part<Button>(nodes, name).onClick.AddListener(std::move(handler));
 }
 
 void AddChestAnimation(GameObject& bar, const json& j) {
@@ -72,18 +72,20 @@ void Bind(UI& ui, const OverlayNodes& nodes) {
     ui.trainingPanel1 = &Node(nodes, "TrainingPanel1");
     ui.trainingPanel2 = &Node(nodes, "TrainingPanel2");
     ui.continueFromBonusButton = &Node(nodes, "ContinueFromBonusButton");
-    ui.enemyNameWon = &NodePart<Text>(nodes, "EnemyWon");
-    ui.levelTMP = &NodePart<Text>(nodes, "LevelLabel");
-    ui.coinTMP = &NodePart<Text>(nodes, "CoinLabel");
-    ui.rewardSpinTMP = &NodePart<Text>(nodes, "RewardSpinLabel");
-    ui.enemyImageCountry = &NodePart<Image>(nodes, "EnemyFlag");
-    ui.inputField = &NodePart<InputField>(nodes, "NameInput");
+    ui.enemyNameWon = &Part<Text>(nodes, "EnemyWon");
+    ui.levelTMP = &Part<Text>(nodes, "LevelLabel");
+    ui.coinTMP = &Part<Text>(nodes, "CoinLabel");
+    ui.rewardSpinTMP = &Part<Text>(nodes, "RewardSpinLabel");
+    ui.enemyImageCountry = &Part<Image>(nodes, "EnemyFlag");
+    ui.inputField = &Part<InputField>(nodes, "NameInput");
+    ui.soundOffMark = &Node(nodes, "SoundOff");
+    ui.musicOffMark = &Node(nodes, "MusicOff");
 
     auto& money = Node(nodes, "EndMoney").AddComponent<EndMoney>();
-    money.coinTMP = &NodePart<Text>(nodes, "EndMoneyLabel");
+    money.coinTMP = &Part<Text>(nodes, "EndMoneyLabel");
     ui.endMoney = &money;
     auto& chestBar = Node(nodes, "EndExpChest").AddComponent<EndExpChest>();
-    chestBar.frontImage = &NodePart<Image>(nodes, "ChestFill");
+    chestBar.frontImage = &Part<Image>(nodes, "ChestFill");
     ui.endExpChest = &chestBar;
 
     UI* screens = &ui;
@@ -93,6 +95,8 @@ void Bind(UI& ui, const OverlayNodes& nodes) {
     OnClick(nodes, "ContinueFromBonusButton", [screens] { screens->OnClickContinueFromBonus(); });
     OnClick(nodes, "Training1Button", [screens] { screens->OnClickFirstTraining(); });
     OnClick(nodes, "Training2Button", [screens] { screens->OnClickSecondTraining(); });
+    OnClick(nodes, "SoundToggle", [screens] { screens->OnClickSound(); });
+    OnClick(nodes, "MusicToggle", [screens] { screens->OnClickMusic(); });
     ui.inputField->onEndEdit.AddListener([screens](const std::string&) { screens->InputFieldEnded(); });
 }
 
