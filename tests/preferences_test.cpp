@@ -17,19 +17,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
+struct PrefsFolder {
     fs::path path;
-    TempDir() {
+    PrefsFolder() {
         path = fs::temp_directory_path() / ("gf-prefs-" + std::to_string(::getpid()) + "-" +
                                             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::create_directories(path);
     }
-    ~TempDir() { fs::remove_all(path); }
+    ~PrefsFolder() { fs::remove_all(path); }
     std::string File(const std::string& n) const { return (path / n).string(); }
 };
 
 TEST(Preferences, SurviveARestart) {
-    TempDir dir;
+    PrefsFolder dir;
     {
         Preferences p(dir.File("prefs.json"));
         p.SetInt("TotalCoinsCollected", 1250);
@@ -46,7 +46,7 @@ TEST(Preferences, SurviveARestart) {
 }
 
 TEST(Preferences, DamagedFileIsMovedAsideAndStartsEmpty) {
-    TempDir dir;
+    PrefsFolder dir;
     ASSERT_TRUE(AtomicFile::Write(dir.File("prefs.json"), std::string("{\"ints\": {\"a\": 1")));
     Log::SetQuiet(true);
     Preferences p(dir.File("prefs.json"));
@@ -57,7 +57,7 @@ TEST(Preferences, DamagedFileIsMovedAsideAndStartsEmpty) {
 }
 
 TEST(Preferences, KillDuringWritesNeverLeavesAnUnreadableFile) {
-    TempDir dir;
+    PrefsFolder dir;
     const std::string file = dir.File("prefs.json");
     const std::string padding(4000, 'x');  // big enough that a torn write would show
     testing::WriterKiller killer(1234, 60, 15);

@@ -108,6 +108,10 @@ std::vector<std::string> Problems(const std::string& folder, const std::string& 
             report(inc.line, "includes \"" + inc.header + "\": " + target + "/ lies above " + folder + "/");
     }
 
+    // Inside namespace gf, a bare testing:: finds gf::testing (the rigs) once a unity batch holds a rig.
+    static const std::regex bareGtest(
+        R"((^|[^:\w])testing::(Message|Test|TestWithParam|Values|ValuesIn|Combine|Range|Bool|UnitTest|TestInfo|)"
+        R"(TestParamInfo|AssertionResult|AssertionSuccess|AssertionFailure|Environment|InitGoogleTest)\b)");
     static const std::regex reserved(R"(\b(_[A-Z]\w*|\w*__\w*)\b)");
     static const std::regex include(R"(^\s*#\s*include\b)");
     std::istringstream code(CodeOnly(text));
@@ -118,6 +122,7 @@ std::vector<std::string> Problems(const std::string& folder, const std::string& 
             report(n, "has a letter outside ASCII in its code");
         for (std::sregex_iterator it(line.begin(), line.end(), reserved), end; it != end; ++it)
             report(n, "uses the reserved name " + it->str());
+        if (std::regex_search(line, bareGtest)) report(n, "names GoogleTest's testing:: without the leading ::");
     }
     return problems;
 }
@@ -290,6 +295,8 @@ TEST(SourceRules, CatchEachKindOfFault) {
         {"flight", "int a__b = 0;\n", "reserved name a__b"},
         {"game", "// _Start, \xD0\xA1ountries\nLog(\"\xD0\x9D\xD0\xB5 _Reset\"); char c = '_';\n", ""},
         {"game", "auto s = R\"x(_Stop \"\xD0\x96\")x\"; int Start_ = 0x1'000;\n", ""},
+        {"tests", "SCOPED_TRACE(testing::Message() << 1);\n", "without the leading ::"},
+        {"tests", "SCOPED_TRACE(::testing::Message() << 1); testing::TargetRig rig;\n", ""},
     };
     for (const Case& c : cases) {
         const auto problems = Problems(c.folder, "file", c.text, privateHeaders);
