@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kBufferFrames = 1024;  // 21 ms: the page's thread also draws, so a little more slack than SDL's
+constexpr int kWebAudioFrames = 1024;  // 21 ms: the page's thread also draws, so a little more slack than SDL's
 
 // Returns a handle for the device (0: none, with the reason in Module.gfAudioWhy).
 EM_JS(int, gf_js_audio_open, (void* mixer, int rate, int frames), {
@@ -83,7 +83,7 @@ public:
     explicit WebAudioDevice(int id) : id_(id) {}
     ~WebAudioDevice() override { gf_js_audio_close(id_); }
     std::string Describe() const override {
-        return "Web Audio, " + std::to_string(Mixer::kSampleRate) + " Hz, " + std::to_string(kBufferFrames) +
+        return "Web Audio, " + std::to_string(Mixer::kSampleRate) + " Hz, " + std::to_string(kWebAudioFrames) +
                "-frame buffers, from the first tap";
     }
 
@@ -94,7 +94,7 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioDevice> OpenAudioDevice(Mixer& mixer, std::string& why) {
-    const int id = gf_js_audio_open(&mixer, Mixer::kSampleRate, kBufferFrames);
+    const int id = gf_js_audio_open(&mixer, Mixer::kSampleRate, kWebAudioFrames);
     if (id == 0) {
         char* text = gf_js_audio_why();
         why = text;

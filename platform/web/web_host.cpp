@@ -172,7 +172,7 @@ EM_BOOL OnContextRestored(int, const void*, void* user) {
     return EM_TRUE;
 }
 
-void Tick(void* user) { static_cast<WebHost*>(user)->Tick(); }
+void OnAnimationFrame(void* user) { static_cast<WebHost*>(user)->Tick(); }
 
 void WebHost::Tick() {
     if (ended) return;
@@ -297,7 +297,7 @@ int WindowHost::Run(std::unique_ptr<Engine> engine) {
     g_host = &im;
     EmscriptenVisibilityChangeEvent v{};
     if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) im.visible = !v.hidden;
-    emscripten_set_main_loop_arg(Tick, &im, 0, EM_FALSE);
+    emscripten_set_main_loop_arg(OnAnimationFrame, &im, 0, EM_FALSE);
     return 0;
 }
 
