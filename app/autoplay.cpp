@@ -24,7 +24,6 @@ namespace gf {
 
 namespace {
 
-const char* const kSportNames[] = {"Soccer", "BasketBall", "Bowling", "SwimmingPool", "Golf"};
 const char* const kZoneNames[] = {"Yellow", "Green", "Red"};
 
 // In the green band, a little past its outer edge: the next physics step must not carry the needle out.
@@ -357,7 +356,7 @@ void Autoplay::Report(const char* outcome) {
     std::fprintf(settings_.out,
                  "{\"match\": %d, \"level\": %d, \"sport\": \"%s\", \"bonus\": %s, \"outcome\": \"%s\", \"coins\": %d, "
                  "\"seconds\": %.2f, \"drive_seconds\": %s, \"zones\": %s, \"winner\": %s, \"clock\": %s}\n",
-                 played_, level_, kSportNames[sport_], bonus_ ? "true" : "false", outcome, GameManager::Coin,
+                 played_, level_, kGameModeNames[sport_], bonus_ ? "true" : "false", outcome, GameManager::Coin,
                  outcomeTime_ - playTime_, drive, zones.c_str(), winner.c_str(), clock.c_str());
     std::fflush(settings_.out);
 }

@@ -8,7 +8,6 @@ namespace gf {
 
 namespace {
 
-constexpr const char* kSportNames[] = {"Soccer", "BasketBall", "Bowling", "SwimmingPool", "Golf"};
 constexpr int kLevelsPerSport = 11;
 
 bool SameName(const std::string& a, const char* b) {
@@ -38,7 +37,7 @@ std::optional<SaveData> PlacedSave(const std::string& place, int car, std::strin
     const std::string sportText = place.substr(0, colon);
     int sport = -1;
     for (int s = 0; s < kGameModeCount; ++s)
-        if (SameName(sportText, kSportNames[s])) sport = s;
+        if (SameName(sportText, kGameModeNames[s])) sport = s;
     if (sport < 0) {
         const auto n = Number(sportText);
         if (n && IsGameMode(*n)) sport = *n;

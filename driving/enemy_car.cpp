@@ -1,5 +1,6 @@
 #include "driving/enemy_car.h"
 
+#include "driving/car_controller.h"
 #include "flight/opponent_reports.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -17,16 +18,8 @@ namespace gf {
 
 namespace {
 
-void SyncWheel(const Ref<WheelCollider>& collider, Transform* visual) {
-    if (!collider || !visual) return;
-    glm::vec3 position;
-    glm::quat rotation;
-    collider->GetWorldPose(position, rotation);
-    visual->SetPositionAndRotation(position, rotation);
-}
-
 // Forward speed as the player's gauge shows it.
-float SpeedOf(const Ref<Rigidbody>& rb) { return rb ? rb->velocity().z * 3.6f : 0.0f; }
+float ForwardKmh(const Ref<Rigidbody>& rb) { return rb ? rb->velocity().z * 3.6f : 0.0f; }
 
 } // namespace
 
@@ -59,7 +52,7 @@ void EnemyCar::Start_() {
 }
 
 void EnemyCar::FixedUpdate() {
-    shiftTrace_.Step(engine(), SpeedOf(rb));
+    shiftTrace_.Step(engine(), ForwardKmh(rb));
     if (!isStart) return;
     SetFrontTorque(motorForce);  // the rear wheels only roll
     UpdateWheels();
@@ -70,7 +63,7 @@ void EnemyCar::UpdateEngineSound() {
     Audio& audio = engine().System<Audio>();
     if (!audio.hasOutput()) return;
     if (!engineVoice_) engineVoice_ = audio.PlayLoop("engine", 0.0f, 0.8f, 0.0f, 0.3f);
-    const float speed = rb ? rb->velocity().z * 3.6f : 0.0f;
+    const float speed = ForwardKmh(rb);
     const float pitch = 0.8f + 0.14f * static_cast<float>(gear) + 0.002f * std::clamp(speed, 0.0f, 250.0f);
     // Beside the player's car it is a rival's roar; far down the track (or seen from the end view) a hum.
     const glm::vec3 at = transform().position();
@@ -108,7 +101,7 @@ void EnemyCar::NextGear() {
     Push(gearVelocity[static_cast<size_t>(i)]);
     if (EventTrace::Of(engine()))
         shiftTrace_.Shifted(engine(), EventTrace::Racer(numberEnemy).c_str(), gear + 1, "",
-                            gearVelocity[static_cast<size_t>(i)], SpeedOf(rb));
+                            gearVelocity[static_cast<size_t>(i)], ForwardKmh(rb));
 }
 
 void EnemyCar::Push(float acceleration) {
@@ -120,7 +113,7 @@ void EnemyCar::OnTriggerEnter(Collider& other) {
     if (other.tag() != "STOP" || isThrow) return;
     const glm::vec3 from = catapultPoint ? catapultPoint->position() : transform().position();
     if (EventTrace* trace = EventTrace::Of(engine()))
-        trace->Emit("barrier", {{"racer", EventTrace::Racer(numberEnemy)}, {"speed", SpeedOf(rb)}});
+        trace->Emit("barrier", {{"racer", EventTrace::Racer(numberEnemy)}, {"speed", ForwardKmh(rb)}});
     Audio& audio = engine().System<Audio>();
     audio.PlaySound("catapult", 0.45f, audio.Vary(0.06f), audio.PanAt(from));
     if (OpponentReports* opponents = OpponentReports::Instance.get())

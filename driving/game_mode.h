@@ -14,6 +14,10 @@ enum class GameMode : int32_t {
 
 constexpr int kGameModeCount = 5;
 
+// The sports' names as the save, the logs and the bot's lines write them.
+inline constexpr const char* kGameModeNames[kGameModeCount] = {"Soccer", "BasketBall", "Bowling", "SwimmingPool",
+                                                               "Golf"};
+
 constexpr bool IsGameMode(int32_t v) { return v >= 0 && v < kGameModeCount; }
 
 } // namespace gf

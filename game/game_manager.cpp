@@ -143,10 +143,9 @@ void GameManager::StartGame() {
     decidingEnemy_ = -1;
     const bool bonus = zoneManager && zoneManager->BonusLvl();
     if (EventTrace* trace = EventTrace::Of(engine())) {
-        static const char* const kSports[] = {"Soccer", "BasketBall", "Bowling", "SwimmingPool", "Golf"};
         const int sport = static_cast<int>(gameMode);
         trace->Emit("match_start", {{"level", saveData.level},
-                                    {"sport", IsGameMode(sport) ? kSports[sport] : "?"},
+                                    {"sport", IsGameMode(sport) ? kGameModeNames[sport] : "?"},
                                     {"position", zoneManager ? zoneManager->curCashLvl : 0},
                                     {"bonus", bonus},
                                     {"car", saveData.car},

@@ -20,13 +20,6 @@ namespace {
 
 BotRun Autoplay(const std::string& dir, const std::string& args) { return RunBot(dir, args); }
 
-std::string FreshDir(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
-
 void Save(const std::string& dir, const SaveData& data) {
     DataFolder::Set(dir);
     ASSERT_TRUE(SaveManager::SaveGameData(data));

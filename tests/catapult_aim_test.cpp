@@ -60,7 +60,7 @@ TEST(CatapultAim, TheMarkerCorrectsItsAngleForTheStart) {
     }
 }
 
-class CatapultAimPerSport : public testing::TestWithParam<int> {};
+class CatapultAimPerSport : public ::testing::TestWithParam<int> {};
 
 // In an empty world, one man: the pool's skipping levels, which need their water, are thrown in
 // their own levels by the level tests.
@@ -84,7 +84,7 @@ TEST_P(CatapultAimPerSport, EveryCatapultPointReachesTheMarker) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sports, CatapultAimPerSport, testing::Values(0, 1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Sports, CatapultAimPerSport, ::testing::Values(0, 1, 2, 3, 4));
 
 } // namespace
 } // namespace gf

@@ -18,19 +18,12 @@ namespace {
 // Parsed in order, so that the first key of a line can be seen.
 using json = nlohmann::ordered_json;
 
-std::string FreshDir(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
-
 struct TracedMatch {
     BotRun bot;
     std::vector<json> events;
 };
 
-TracedMatch Play(const std::string& name, const std::string& args) {
+TracedMatch PlayTraced(const std::string& name, const std::string& args) {
     const std::string dir = FreshDir(name);
     TracedMatch m;
     m.bot = RunBot(dir, "--matches 1 --events " + dir + "/events.jsonl " + args);
@@ -57,7 +50,7 @@ double FirstTime(const TracedMatch& m, const std::string& kind, const std::strin
 }
 
 // Every line is an object with the game time first and non-decreasing, then the kind.
-void ExpectWellFormed(const TracedMatch& m) {
+void ExpectTraceWellFormed(const TracedMatch& m) {
     double last = 0.0;
     for (const json& e : m.events) {
         ASSERT_TRUE(e.is_object());
@@ -72,10 +65,10 @@ void ExpectWellFormed(const TracedMatch& m) {
 // A bowling match in which no throw is steered, so the second throws come: every kind of the
 // match, each in its place in the order of a match.
 TEST(EventTrace, OneBowlingMatchTracesEveryStepInOrder) {
-    const TracedMatch m = Play("gf-trace-bowling", "--seed 1 --place Bowling:11 --no-steer");
+    const TracedMatch m = PlayTraced("gf-trace-bowling", "--seed 1 --place Bowling:11 --no-steer");
     ASSERT_EQ(m.bot.code, 0);
     ASSERT_EQ(m.bot.lines.size(), 1u);
-    ExpectWellFormed(m);
+    ExpectTraceWellFormed(m);
 
     struct Step {
         const char* kind;
@@ -138,10 +131,10 @@ TEST(EventTrace, OneBowlingMatchTracesEveryStepInOrder) {
 
 // A steered soccer match: the player's man flies into a mark and the win is his.
 TEST(EventTrace, AMarkHitDecidesASoccerMatch) {
-    const TracedMatch m = Play("gf-trace-soccer", "--seed 3 --place Soccer:3");
+    const TracedMatch m = PlayTraced("gf-trace-soccer", "--seed 3 --place Soccer:3");
     ASSERT_EQ(m.bot.lines.size(), 1u);
     ASSERT_EQ(m.bot.lines[0].at("outcome"), "win");
-    ExpectWellFormed(m);
+    ExpectTraceWellFormed(m);
     const auto marks = Of(m, "hit", "player");
     ASSERT_FALSE(marks.empty());
     EXPECT_EQ(marks.front().at("what"), "mark");

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace gf {
@@ -37,6 +39,15 @@ struct BotRun {
     std::vector<nlohmann::json> lines;
     std::string out;
 };
+
+// An empty folder of the system's temporary one, named for the test and this process, so that
+// parallel runs never share one.
+inline std::string FreshDir(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
 
 inline BotRun RunBot(const std::string& dataDir, const std::string& args) {
     const GameRun g = RunGame("--headless --autoplay --data-dir " + dataDir + " " + args, false);

@@ -297,7 +297,7 @@ std::vector<double> ThrowTimes(const LevelDesc& level) {
     return level.goals.front().isMoving ? std::vector<double>{0.3, 1.1, 2.4} : std::vector<double>{0.3};
 }
 
-class RealMen : public testing::TestWithParam<int> {};
+class RealMen : public ::testing::TestWithParam<int> {};
 
 // From the catapult point the level's angle was solved for, and from the lowest and the highest of
 // all cars', in every lane, the men score.
@@ -333,7 +333,7 @@ TEST(LevelFlight, SkippingThrowsScoreFromEveryCatapultPoint) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sports, RealMen, testing::Values(0, 1, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Sports, RealMen, ::testing::Values(0, 1, 3, 4));
 
 // The stored angles agree with the aim tool's search with the real men. The pool's skipping levels
 // are thrown flatter than a straight flight at the board would need, so that the man meets the water.
