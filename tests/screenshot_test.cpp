@@ -62,6 +62,22 @@ TEST_F(Screenshot, WindowRunWritesTheFrameAndQuits) {
     EXPECT_EQ(PngSize(png), std::make_pair(360, 640));
 }
 
+// Two windows on one display, as parallel tests open them: the newer one takes the focus, and the
+// older, unfocused, still reaches its game time and writes its picture.
+TEST_F(Screenshot, AWindowThatLosesTheFocusStillTakesItsPicture) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+    auto run = [&](const char* name) {
+        return "timeout 120 " + std::string(GF_GEARFLING_BIN) + " --screenshot " + (dir_ / name).string() +
+               ".png --at 1.5 --width 180 --height 320 --data-dir " + (dir_ / name).string() + " >/dev/null 2>&1";
+    };
+    const std::string both = run("first") + " & " + run("second") + "; b=$?; wait $!; a=$?; exit $((a + b))";
+    const int status = std::system(both.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(PngSize(dir_ / "first.png"), std::make_pair(180, 320));
+    EXPECT_EQ(PngSize(dir_ / "second.png"), std::make_pair(180, 320));
+}
+
 TEST_F(Screenshot, UnwritablePathFailsWithAClearLine) {
     std::string out;
     const int code = RunBinary("--headless --screenshot /nonexistent/dir/x.png --at 0 --data-dir " + (dir_ / "data").string(), &out);

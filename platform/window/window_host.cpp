@@ -147,7 +147,9 @@ int WindowHost::Run(std::unique_ptr<Engine> owned) {
     auto setVisible = [&](bool on) {
         if (on == im.visible) return;
         im.visible = on;
-        if (onGameVisibility) onGameVisibility(on);
+        // A screenshot is taken at a game time: a game paused by another window taking the focus would
+        // never get there.
+        if (onGameVisibility && im.config.screenshotPath.empty()) onGameVisibility(on);
     };
     auto updateVisibility = [&] { setVisible(im.focused && !im.minimized); };
 
