@@ -17,6 +17,7 @@
 //   shapes: "arrow_left", "arrow_right", "arrow_up", "check", "cross", "play", "retry", "gear", "car",
 //           "glow_rays", "tap_hand", "star_white", "flag_pole", "shadow" (a soft dark blob)
 //   icons:  "coin", "chest", "chest_open", "star", "lock", "trophy", "gift", "map", "cart"
+//   tiles:  "slot" (a rounded tile with a darker lower lip, tint it) and "slot_lock" (the same, locked)
 //
 // Quarter-circle sprites ("gauge_dial", "gauge_band") have their centre at the bottom-left corner of the
 // sprite: the arc runs from straight up to straight right. A needle at rotation 0 points up; rotating it by
