@@ -51,7 +51,7 @@ int RunHeadless(const RunOptions& o) {
     const bool haveScript = !o.inputScript.empty() && script.Load(o.inputScript);
     if (!o.inputScript.empty() && !haveScript) return 2;
     BuildGameScene(engine);
-    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
+    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed, o.shop});
     // The virtual clock advances by whole frames of the target frame rate.
     while (!engine.quitRequested) {
         const int fps = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
@@ -94,7 +94,7 @@ int RunWindow(const RunOptions& o) {
         engine.System<SocialSdk>().NotifyGameVisibility(shown);
     };
     BuildGameScene(engine);
-    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
+    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed, o.shop});
     return host.Run(engine);
 }
 
