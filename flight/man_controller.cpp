@@ -6,6 +6,7 @@
 #include "platform/core/game_object.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/particle_system.h"
+#include "platform/ui/overlay.h"
 
 #include <cmath>
 #include <glm/geometric.hpp>
@@ -20,6 +21,7 @@ void ManController::Start_(const glm::vec3& endPoint, Transform& startPoint, flo
 }
 
 void ManController::Correction() {
+    if (PressOnUi(engine())) return;  // a finger on a panel steers nothing
     const Pointer& pointer = engine().pointer();
     const glm::vec2 pos = pointer.position();
     if (pointer.down()) {

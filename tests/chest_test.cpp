@@ -1,5 +1,7 @@
 // The reward chest: the odds of its slots, an opening on the panel, the new-car notice, the chests
 // owed across restarts and an opening that the game stopped in.
+#include "driving/car_controller.h"
+#include "driving/player_controller.h"
 #include "platform/core/random.h"
 #include "platform/render/animator.h"
 #include "platform/render/particle_system.h"
@@ -316,6 +318,31 @@ TEST(Chest, AnUnreadableOpeningRecordIsDroppedWithALogLine) {
     EXPECT_EQ(GameManager::Coin, 0);
     EXPECT_FALSE(rig.Prefs().HasKey(Chest::kOpeningKey));
     EXPECT_FALSE(rig.Shown("ChestPanel"));
+}
+
+// A chest can come up while a match runs (the bonus wheel's): the taps on it are the panel's.
+TEST(Chest, ThePanelOverAMatchTakesItsTapsAndTheCarBehindDoesNotShift) {
+    RewardsRig rig("gf-chest-over-match");
+    rig.Boot();
+    rig.gm->firstTraining = rig.gm->secondTraining = false;
+    rig.ui->OnClickPlay();
+    rig.Run(3.8);  // the start sequence is over: the car takes taps
+    CarController* car = rig.gm->playerController->carController.get();
+    ASSERT_TRUE(car && car->IsStart());
+    const int gear = car->Gear();
+    rig.chest->Grant();
+    rig.chest->Show(false);
+    rig.Tap("ChestImage");
+    EXPECT_TRUE(rig.chest->isOpen);
+    rig.Tap("ChestClose");
+    EXPECT_EQ(car->Gear(), gear);
+    // The same tap with no panel over the road shifts.
+    const glm::vec2 road{270.0f, 300.0f};
+    rig.engine->pointer().Press(road);
+    rig.Frame();
+    rig.engine->pointer().Release(road);
+    rig.Frame();
+    EXPECT_EQ(car->Gear(), gear + 1);
 }
 
 } // namespace
