@@ -27,11 +27,7 @@ glm::vec2 Vec2(const json& j, const char* key, glm::vec2 fallback) {
 
 Color ReadColor(const json& j, Color fallback) {
     Color c = fallback;
-    if (j.contains("color")) {
-        const std::string hex = j.at("color").get<std::string>();
-        if (hex.size() != 7 || hex[0] != '#') throw std::runtime_error("colour '" + hex + "' is not #rrggbb");
-        c = Rgb(static_cast<uint32_t>(std::stoul(hex.substr(1), nullptr, 16)));
-    }
+    if (j.contains("color")) c = ParseOverlayColor(j.at("color").get<std::string>());
     c.a = j.value("alpha", c.a);
     return c;
 }
@@ -86,6 +82,11 @@ void AddInput(GameObject& obj, const json& j) {
 }
 
 } // namespace
+
+Color ParseOverlayColor(const std::string& hex) {
+    if (hex.size() != 7 || hex[0] != '#') throw std::runtime_error("colour '" + hex + "' is not #rrggbb");
+    return Rgb(static_cast<uint32_t>(std::stoul(hex.substr(1), nullptr, 16)));
+}
 
 GameObject& BuildOverlayNode(Scene& scene, const json& node, Transform* parent, OverlayNodes& nodes) {
     const std::string name = node.value("name", "Node");

@@ -6,6 +6,8 @@
 //     "children": [ ... ] }
 //
 // "stretch": true fills the parent (with "inset"); "active": false stores the node hidden.
+#include "platform/render/color.h"
+
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <unordered_map>
@@ -17,6 +19,9 @@ class Scene;
 class Transform;
 
 using OverlayNodes = std::unordered_map<std::string, GameObject*>;
+
+// "#rrggbb"; throws std::runtime_error on anything else.
+Color ParseOverlayColor(const std::string& hex);
 
 // Builds `node` and its children under `parent`; every node is recorded in `nodes` by name.
 // Throws std::runtime_error naming the node when a field has the wrong shape.

@@ -76,11 +76,7 @@ void AddChestAnimation(GameObject& bar, const json& j) {
     animator.clips.push_back(clip);
 }
 
-Color HexColor(const json& j) {
-    const std::string hex = j.get<std::string>();
-    if (hex.size() != 7 || hex[0] != '#') throw std::runtime_error("colour '" + hex + "' is not #rrggbb");
-    return Rgb(static_cast<uint32_t>(std::stoul(hex.substr(1), nullptr, 16)));
-}
+Color HexColor(const json& j) { return ParseOverlayColor(j.get<std::string>()); }
 
 Ease ReadEase(const std::string& name) {
     if (name == "linear") return Ease::Linear;

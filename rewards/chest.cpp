@@ -13,6 +13,7 @@
 #include "rewards/player_account.h"
 #include "rewards/shop.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace gf {
