@@ -19,6 +19,8 @@ struct RunOptions {
     bool shop = false;           // autoplay: visit the shop after every match
     int width = 540, height = 960;
     bool fullscreen = false;
+    std::string audioOut;        // headless: write the mix of the run to this WAV file
+    bool mute = false;           // start with sound and music off (the stored settings stay)
 };
 
 // Parses argv; returns an exit code >= 0 when the program should exit at once (--help, bad options).

@@ -3,6 +3,7 @@
 #include "app/autoplay.h"
 
 #include "content/game_scene.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
@@ -50,6 +51,9 @@ int RunHeadless(const RunOptions& o) {
     InputScript script;
     const bool haveScript = !o.inputScript.empty() && script.Load(o.inputScript);
     if (!o.inputScript.empty() && !haveScript) return 2;
+    Audio& audio = engine.System<Audio>();
+    audio.startMuted = o.mute;
+    if (!o.audioOut.empty() && !audio.WriteWav(o.audioOut)) return 2;
     BuildGameScene(engine);
     if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed, o.shop});
     // The virtual clock advances by whole frames of the target frame rate.
@@ -88,9 +92,13 @@ int RunWindow(const RunOptions& o) {
     wc.screenshotPath = o.screenshot;
     wc.screenshotAt = o.at;
     if (!host.Open(wc)) return 1;
-    // Minimised or out of focus: the social layer tells the game, which pauses itself.
+    Audio& audio = engine.System<Audio>();
+    audio.startMuted = o.mute;
+    audio.OpenDevice();
+    // Minimised or out of focus: the social layer tells the game, which pauses itself; the sound pauses too.
     host.onGameVisibility = [&engine](bool shown) {
         Log::Info(shown ? "window: game shown" : "window: game hidden");
+        engine.System<Audio>().SetPaused(!shown);
         engine.System<SocialSdk>().NotifyGameVisibility(shown);
     };
     BuildGameScene(engine);

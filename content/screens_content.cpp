@@ -251,6 +251,8 @@ void Bind(UI& ui, const OverlayNodes& nodes) {
     ui.rewardSpinTMP = &Part<Text>(nodes, "RewardSpinLabel");
     ui.enemyImageCountry = &Part<Image>(nodes, "EnemyFlag");
     ui.inputField = &Part<InputField>(nodes, "NameInput");
+    ui.soundOffMark = &Node(nodes, "SoundOff");
+    ui.musicOffMark = &Node(nodes, "MusicOff");
 
     auto& money = Node(nodes, "EndMoney").AddComponent<EndMoney>();
     money.coinTMP = &Part<Text>(nodes, "EndMoneyLabel");
@@ -266,6 +268,8 @@ void Bind(UI& ui, const OverlayNodes& nodes) {
     OnClick(nodes, "ContinueFromBonusButton", [screens] { screens->OnClickContinueFromBonus(); });
     OnClick(nodes, "Training1Button", [screens] { screens->OnClickFirstTraining(); });
     OnClick(nodes, "Training2Button", [screens] { screens->OnClickSecondTraining(); });
+    OnClick(nodes, "SoundToggle", [screens] { screens->OnClickSound(); });
+    OnClick(nodes, "MusicToggle", [screens] { screens->OnClickMusic(); });
     ui.inputField->onEndEdit.AddListener([screens](const std::string&) { screens->InputFieldEnded(); });
 }
 
