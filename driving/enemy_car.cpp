@@ -65,8 +65,11 @@ void EnemyCar::UpdateEngineSound() {
     if (!engineVoice_) engineVoice_ = audio.PlayLoop("engine", 0.0f, 0.8f, 0.0f, 0.3f);
     const float speed = rb ? rb->velocity().z * 3.6f : 0.0f;
     const float pitch = 0.8f + 0.14f * static_cast<float>(gear) + 0.002f * std::clamp(speed, 0.0f, 250.0f);
-    audio.SetVoice(engineVoice_, 0.45f, pitch);
-    audio.SetVoicePan(engineVoice_, audio.PanAt(transform().position()));
+    // Beside the player's car it is a rival's roar; far down the track (or seen from the end view) a hum.
+    const glm::vec3 at = transform().position();
+    const float near = std::clamp(20.0f / std::max(audio.CameraDistance(at), 1.0f), 0.1f, 1.0f);
+    audio.SetVoice(engineVoice_, 0.45f * near, pitch);
+    audio.SetVoicePan(engineVoice_, audio.PanAt(at));
 }
 
 void EnemyCar::StopEngineSound() {

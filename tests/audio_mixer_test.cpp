@@ -2,6 +2,7 @@
 // when it is full or shared between two threads, voice limits, live loops, the switches and pausing.
 #include "audio_analysis.h"
 
+#include "platform/audio/limiter.h"
 #include "platform/audio/mixer.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,36 @@ TEST_F(MixerRig, TwentyFourVoicesAtFullGainNeverReachFullScale) {
     EXPECT_EQ(mixer.voicesPlaying(), Mixer::kLiveVoices);
     EXPECT_LT(Peak(out), 1.0f);
     EXPECT_GT(Peak(out), 0.8f) << "limited, not silenced";
+}
+
+// A tone that jumps from quiet to four times too loud: held under the ceiling, its gain brought down
+// over the look-ahead rather than in one sample at the first peak (which would crackle).
+TEST(Limiter, HoldsASuddenlyLoudToneUnderTheCeilingWithAGradualGain) {
+    Limiter limiter(0.89f, 0.08f, test::kRate);
+    std::vector<float> in, out;
+    for (int i = 0; i < test::kRate / 2; ++i) {
+        const float level = i < test::kRate / 4 ? 0.3f : 3.6f;
+        float l = level * std::sin(kTwoPi * 220.0f * static_cast<float>(i) / test::kRate), r = l;
+        in.push_back(l);
+        limiter.Process(l, r);
+        out.push_back(l);
+    }
+    const size_t delay = Limiter::kLookAhead - 1;
+    float peak = 0.0f, largestGainStep = 0.0f, lastGain = -1.0f;
+    for (size_t i = delay; i < out.size(); ++i) {
+        peak = std::max(peak, std::abs(out[i]));
+        const float x = in[i - delay];
+        if (std::abs(x) < 0.2f) {
+            lastGain = -1.0f;
+            continue;
+        }
+        const float gain = out[i] / x;
+        if (lastGain >= 0.0f) largestGainStep = std::max(largestGainStep, std::abs(gain - lastGain));
+        lastGain = gain;
+    }
+    EXPECT_LE(peak, 0.89f + 1e-4f);
+    EXPECT_GT(peak, 0.85f) << "limited, not silenced";
+    EXPECT_LT(largestGainStep, 0.02f) << "from 1 to a quarter takes the whole look-ahead";
 }
 
 TEST_F(MixerRig, AFullQueueDropsTheNewestCommandsAndCountsThem) {

@@ -57,6 +57,7 @@ void Audio::PullInto(std::unique_ptr<AudioSink> sink) {
 void Audio::SendSwitches() {
     SetSoundOn(soundOn_);
     SetMusicOn(musicOn_);
+    SetMasterGain(masterGain_);
 }
 
 void Audio::EndOfFrame() {
@@ -231,6 +232,11 @@ void Audio::SetSoundOn(bool on) {
 void Audio::SetMusicOn(bool on) {
     musicOn_ = on;
     SetGain(MixerGain::Music, on ? 1.0f : 0.0f);
+}
+
+void Audio::SetMasterGain(float gain) {
+    masterGain_ = std::clamp(gain, 0.0f, 1.0f);
+    SetGain(MixerGain::Master, masterGain_);
 }
 
 void Audio::SetPaused(bool paused) {

@@ -84,6 +84,8 @@ public:
     // ---- switches (each takes effect within one audio buffer)
     void SetSoundOn(bool on);
     void SetMusicOn(bool on);
+    // The level of the whole mix, 0..1 (1 unless a platform asks for less).
+    void SetMasterGain(float gain);
     bool soundOn() const { return soundOn_; }
     bool musicOn() const { return musicOn_; }
     // While the game is hidden the mix fades out and every voice stands still.
@@ -119,6 +121,7 @@ private:
     VoiceId music_;
     std::string musicName_;
     bool soundOn_ = true, musicOn_ = true;
+    float masterGain_ = 1.0f;
 };
 
 } // namespace gf

@@ -10,7 +10,6 @@ namespace {
 constexpr double kFixedOne = 4294967296.0;  // 1.0 in 32.32 fixed point
 constexpr float kPi = 3.14159265f;
 constexpr float kDuckAttack = 0.06f, kDuckRelease = 0.5f;
-constexpr float kLimiterReleaseSeconds = 0.08f;
 
 float FadeFrames(float seconds) { return std::max(seconds, Mixer::kMinFade) * static_cast<float>(Mixer::kSampleRate); }
 
@@ -53,7 +52,6 @@ float Mixer::Ramp::Advance(int n, float& from) {
 }
 
 Mixer::Mixer() {
-    limiterRelease_ = std::exp(-1.0f / (kLimiterReleaseSeconds * static_cast<float>(kSampleRate)));
     for (auto& s : sounds_) s.store(nullptr, std::memory_order_relaxed);
 }
 
@@ -248,8 +246,13 @@ void Mixer::RenderBlock(float* out, int n) {
     float pauseFrom = 0.0f;
     const float pauseTo = pause_.Advance(n, pauseFrom);
     if (paused_ && pauseFrom <= 0.0f) {
-        // Paused and faded out: the voices stand still where they are.
-        std::fill(out, out + 2 * n, 0.0f);
+        // Paused and faded out: the voices stand still where they are, and the limiter's delay runs dry.
+        for (int i = 0; i < n; ++i) {
+            float l = 0.0f, r = 0.0f;
+            limiter_.Process(l, r);
+            out[2 * i] = l;
+            out[2 * i + 1] = r;
+        }
         return;
     }
 
@@ -280,14 +283,8 @@ void Mixer::RenderBlock(float* out, int n) {
         const float music = (u0 + (u1 - u0) * t) * (d0 + (d1 - d0) * t);
         float l = master * (fxBus_[2 * i] * fx + musicBus_[2 * i] * music);
         float r = master * (fxBus_[2 * i + 1] * fx + musicBus_[2 * i + 1] * music);
-        // Peak limiter: instant attack, smooth release, the two channels linked.
-        const float peak = std::max(std::abs(l), std::abs(r));
-        limiterEnv_ = std::max(peak, limiterEnv_ * limiterRelease_);
-        if (limiterEnv_ > kLimit) {
-            const float g = kLimit / limiterEnv_;
-            l *= g;
-            r *= g;
-        }
+        limiter_.Process(l, r);
+        // The limiter keeps under its ceiling; the curve is a last guard against rounding.
         out[2 * i] = SoftClip(l);
         out[2 * i + 1] = SoftClip(r);
     }

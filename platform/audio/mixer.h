@@ -1,11 +1,12 @@
 #pragma once
 // The real-time mixer: a fixed set of voices playing sample buffers with gain, pitch and pan into an
-// effects bus and a music bus, the music ducking under jingles, master gain and a soft limiter.
+// effects bus and a music bus, the music ducking under jingles, master gain and a look-ahead limiter.
 //
 // Render() runs on the audio thread (or on the game thread in a headless run); it never allocates,
 // locks or waits. The game side reaches it only through Post(), a bounded lock-free queue, and the
 // sound table, whose entries are published once and never change. No SDL here: any back end that
 // can pull float stereo frames (an SDL device, a WAV file, the browser's Web Audio) drives Render().
+#include "platform/audio/limiter.h"
 #include "platform/audio/spsc_queue.h"
 
 #include <array>
@@ -114,8 +115,7 @@ private:
     uint64_t startCounter_ = 0;
     Ramp master_, effects_, music_, duck_, pause_;
     bool paused_ = false;
-    float limiterEnv_ = 0.0f;
-    float limiterRelease_ = 0.0f;
+    Limiter limiter_{kLimit, 0.08f, kSampleRate};
     std::array<float, 2 * kBlock> fxBus_{};
     std::array<float, 2 * kBlock> musicBus_{};
 };
