@@ -124,10 +124,14 @@ void Chest::OnClickChest() {
     PlayerAccount* account = PlayerAccount::Instance.get();
     auto& prefs = engine().System<PreferenceStore>().prefs();
     const int owed = Unopened();
-    if (owed <= 0 || !account) {
-        Log::Warn(owed <= 0 ? "chest: tapped with no chest owed; the panel closes"
-                            : "chest: no game manager to credit the rewards; the chest stays closed for later");
-        if (owed <= 0) gameObject().SetActive(false);
+    if (owed <= 0) {
+        Log::Warn("chest: tapped with no chest owed; the panel closes");
+        gameObject().SetActive(false);
+        return;
+    }
+    if (!account || chestSlots.empty()) {
+        Log::Warn(!account ? "chest: no game manager to credit the rewards; the chest stays closed for later"
+                           : "chest: the panel has no reward slots; the chest stays closed for later");
         return;
     }
     isOpen = true;
