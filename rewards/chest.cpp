@@ -20,7 +20,7 @@ namespace gf {
 
 namespace {
 
-void SetShown(const Ref<GameObject>& obj, bool shown) {
+void ShowPiece(const Ref<GameObject>& obj, bool shown) {
     if (obj && obj->activeSelf() != shown) obj->SetActive(shown);
 }
 
@@ -48,21 +48,21 @@ void Chest::Show(bool boughtInShop) {
     // Nothing is owed when a delayed showing arrives after its chest was opened already.
     if (Unopened() <= 0) return;
     fromShop = boughtInShop;
-    SetShown(&gameObject(), true);
+    ShowPiece(&gameObject(), true);
 }
 
 void Chest::OnEnable() {
     isOpen = false;
     if (chestImage && !chestSprites.empty()) chestImage->sprite = chestSprites[0];
-    SetShown(glowOrbYellow, true);
-    SetShown(closedHint, true);
-    SetShown(rewardRow, false);
-    SetShown(closeButton, false);
-    SetShown(newCar, false);
+    ShowPiece(glowOrbYellow, true);
+    ShowPiece(closedHint, true);
+    ShowPiece(rewardRow, false);
+    ShowPiece(closeButton, false);
+    ShowPiece(newCar, false);
 }
 
 void Chest::OnClickClose() {
-    SetShown(newCar, false);
+    ShowPiece(newCar, false);
     gameObject().SetActive(false);
     // The next chest owed, if any, comes up closed.
     Show(false);
@@ -135,13 +135,13 @@ void Chest::OnClickChest() {
         return;
     }
     isOpen = true;
-    SetShown(glowOrbYellow, false);
+    ShowPiece(glowOrbYellow, false);
     if (chestImage && chestSprites.size() > 1) chestImage->sprite = chestSprites[1];
     if (treasureChestGlowRays) treasureChestGlowRays->Play();
     if (auto* animator = GetComponent<Animator>()) animator->SetTrigger("open");
-    SetShown(closedHint, false);
-    SetShown(rewardRow, true);
-    SetShown(closeButton, true);
+    ShowPiece(closedHint, false);
+    ShowPiece(rewardRow, true);
+    ShowPiece(closeButton, true);
 
     // Every slot rolls first; the rolls are written down before anything is credited.
     std::vector<bool> unlocked = account->UnlockedCars();
@@ -167,7 +167,7 @@ void Chest::OnClickChest() {
             account->PlusCoin(r.coins);
         }
     }
-    if (gotCar && !fromShop) SetShown(newCar, true);
+    if (gotCar && !fromShop) ShowPiece(newCar, true);
     if (shop && shop->gameObject().activeInHierarchy()) shop->LoadButtons();
     PlusOpenedChest();
     prefs.DeleteKey(kOpeningKey);

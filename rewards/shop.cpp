@@ -16,7 +16,7 @@ namespace gf {
 
 namespace {
 
-void SetShown(GameObject* obj, bool shown) {
+void ShowPart(GameObject* obj, bool shown) {
     if (obj && obj->activeSelf() != shown) obj->SetActive(shown);
 }
 
@@ -95,7 +95,7 @@ void Shop::LoadButtons() {
             chosenHere = true;
         }
     }
-    if (selectRect) SetShown(&selectRect->gameObject(), chosenHere);
+    if (selectRect) ShowPart(&selectRect->gameObject(), chosenHere);
     CheckPage();
 }
 
@@ -128,7 +128,7 @@ void Shop::CheckPage() {
 
 void Shop::CheckRandomButton() {
     const bool offered = page < static_cast<int>(randomCost.size()) && !lockSlotNumbers.empty();
-    if (randomButton) SetShown(randomButton.get(), offered);
+    if (randomButton) ShowPart(randomButton.get(), offered);
     if (offered && randomCostTMP) randomCostTMP->SetText(std::to_string(randomCost[static_cast<size_t>(page)]));
 }
 
@@ -152,7 +152,7 @@ void Shop::OnClickSlot(int slotNumber) {
     const ShopSlot& slot = *shopSlots[static_cast<size_t>(slotNumber)];
     if (!slot.isUnlock) return;
     UpdateSelectPosition(slotNumber);
-    if (selectRect) SetShown(&selectRect->gameObject(), true);
+    if (selectRect) ShowPart(&selectRect->gameObject(), true);
     PlayerAccount* account = PlayerAccount::Instance.get();
     if (!account) return;
     if (PlayerController* player = account->Player()) player->LoadCar(slot.carNumber);

@@ -23,7 +23,7 @@ using testing::RewardsRig;
 using Scene = RewardsRig::Scene;
 
 // Pearson's statistic of observed counts against expected shares.
-double ChiSquare(const std::vector<int>& observed, const std::vector<double>& shares) {
+double Pearson(const std::vector<int>& observed, const std::vector<double>& shares) {
     const double n = std::accumulate(observed.begin(), observed.end(), 0.0);
     double chi = 0.0;
     for (size_t i = 0; i < observed.size(); ++i) {
@@ -33,7 +33,7 @@ double ChiSquare(const std::vector<int>& observed, const std::vector<double>& sh
     return chi;
 }
 // The statistic that chance exceeds once in a thousand, by degrees of freedom.
-double Critical(size_t df) {
+double CriticalAtOneInAThousand(size_t df) {
     static const double table[] = {0, 10.83, 13.82, 16.27, 18.47, 20.52};
     return df < std::size(table) ? table[df] : 1e9;
 }
@@ -59,7 +59,7 @@ TEST(ChestRolls, ASlotTriesForACarOneTimeInAboutEightAndOtherwisePaysCoinsInThre
     }
     const double coin = 0.87;
     const std::vector<double> shares{0.13, coin * 20 / 168, coin * 26 / 168, coin * 122 / 168};
-    EXPECT_LT(ChiSquare(seen, shares), Critical(3)) << seen[0] << " " << seen[1] << " " << seen[2] << " " << seen[3];
+    EXPECT_LT(Pearson(seen, shares), CriticalAtOneInAThousand(3)) << seen[0] << " " << seen[1] << " " << seen[2] << " " << seen[3];
 }
 
 TEST(ChestRolls, WithTheFirstThreeTiersUnlockedEverySlotPaysCoinsOfTheThreeRanges) {
@@ -76,7 +76,7 @@ TEST(ChestRolls, WithTheFirstThreeTiersUnlockedEverySlotPaysCoinsOfTheThreeRange
         ++seen[KindOf(r) - kLegendary];
         ++amounts[r.coins];
     }
-    EXPECT_LT(ChiSquare(seen, {20.0 / 168, 26.0 / 168, 122.0 / 168}), Critical(2));
+    EXPECT_LT(Pearson(seen, {20.0 / 168, 26.0 / 168, 122.0 / 168}), CriticalAtOneInAThousand(2));
     // Every amount of each range turns up, both ends included, and nothing between or beyond.
     std::vector<int> expected;
     for (const auto& [lo, hi] : {std::pair{25, 50}, std::pair{90, 140}, std::pair{200, 250}})
@@ -105,7 +105,7 @@ TEST(ChestRolls, ACarIsDrawnEvenlyAmongTheLockedCarsOfTheFirstThreeTiersAndNever
         EXPECT_TRUE(flags[static_cast<size_t>(r.car)]);  // marked, so the next slot draws among the rest
         ++seen[static_cast<size_t>(at - locked.begin())];
     }
-    EXPECT_LT(ChiSquare(seen, std::vector<double>(locked.size(), 0.25)), Critical(3));
+    EXPECT_LT(Pearson(seen, std::vector<double>(locked.size(), 0.25)), CriticalAtOneInAThousand(3));
 }
 
 // ---- the panel
