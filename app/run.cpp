@@ -70,7 +70,7 @@ bool PlaceSave(const RunOptions& o) {
 
 AutoplaySettings BotSettings(const RunOptions& o) {
     return {.matches = o.matches, .miss = o.miss, .noSteer = o.noSteer,
-            .quitWhenDecided = o.quitWhenDecided, .seed = o.seed};
+            .quitWhenDecided = o.quitWhenDecided, .seed = o.seed, .shop = o.shop};
 }
 
 // Installs a save brought from another device. Only a file that reads as a save record replaces the
