@@ -59,8 +59,10 @@ void AddImage(GameObject& obj, const json& j) {
         const std::string fill = j.value("fill", "horizontal");
         if (fill == "horizontal") image.fillMethod = Image::FillMethod::Horizontal;
         else if (fill == "vertical") image.fillMethod = Image::FillMethod::Vertical;
+        else if (fill == "radial90") image.fillMethod = Image::FillMethod::Radial90;
         else throw std::runtime_error("unknown fill '" + fill + "'");
-        image.fillOrigin = 0;
+        image.fillOrigin = j.value("fillOrigin", 0);
+        image.fillClockwise = j.value("clockwise", true);
         image.SetFillAmount(j.value("fillAmount", 1.0f));
     }
 }
@@ -100,6 +102,7 @@ GameObject& BuildOverlayNode(Scene& scene, const json& node, Transform* parent, 
         }
         rect.pivot = Vec2(node, "pivot", rect.pivot);
         rect.anchoredPosition = Vec2(node, "pos", rect.anchoredPosition);
+        if (node.contains("rotation")) rect.SetRotation(node.at("rotation").get<float>());
         if (node.contains("image")) AddImage(obj, node.at("image"));
         if (node.contains("text")) AddText(obj, node.at("text"));
         if (node.contains("input")) AddInput(obj, node.at("input"));

@@ -17,6 +17,8 @@
 //   shapes: "arrow_left", "arrow_right", "arrow_up", "check", "cross", "play", "retry", "gear", "car",
 //           "glow_rays", "tap_hand", "star_white", "flag_pole", "shadow" (a soft dark blob)
 //   icons:  "coin", "chest", "chest_open", "star", "lock", "trophy", "gift", "map", "cart"
+//   sports: "sport_soccer", "sport_basketball", "sport_bowling", "sport_pool", "sport_golf";
+//           "lock_badge" (a dim disc with a padlock, laid over a locked sport's button)
 //
 // Quarter-circle sprites ("gauge_dial", "gauge_band") have their centre at the bottom-left corner of the
 // sprite: the arc runs from straight up to straight right. A needle at rotation 0 points up; rotating it by
