@@ -16,6 +16,7 @@ int ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_flag("--autoplay", o.autoplay, "Let the built-in player play");
     app.add_option("--matches", o.matches, "Autoplay: matches to play")->check(CLI::PositiveNumber);
     app.add_option("--miss", o.miss, "Autoplay: chance that a shift is a random tap")->check(CLI::Range(0.0, 1.0));
+    app.add_option("--practice", o.practice, "Open the practice range of a sport already reached (soccer, basketball, bowling, swimming_pool, golf); --input plays it");
     app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");

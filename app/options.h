@@ -16,6 +16,7 @@ struct RunOptions {
     bool autoplay = false;
     int matches = 1;
     double miss = 0.0;
+    std::string practice;        // a sport whose practice range opens at start-up
     int width = 540, height = 960;
     bool fullscreen = false;
 };

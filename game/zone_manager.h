@@ -50,6 +50,9 @@ public:
     void CalculateBonus();
 
     Routine LoadZone(GameMode gameMode, int cashLevel);
+    // Places a level for the practice range: no opponents, no loading panel, and the level that Retry
+    // places stays the match's own.
+    void LoadPracticeZone(GameMode gameMode, int cashLevel);
     Routine LoadBonus();
     Routine ShowMapProgress();
 
@@ -61,6 +64,7 @@ public:
 private:
     void ShowLoading(bool shown);
     void StartLoadZone(GameMode gameMode, int cashLevel);
+    Routine PlaceZone(GameMode gameMode, int cashLevel, bool forMatch);
 
     bool bonusLvl = false;
     int placedLevel_ = 0;
