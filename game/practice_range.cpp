@@ -264,7 +264,7 @@ void PracticeRange::Update() {
     const Pointer& pointer = engine().pointer();
     switch (phase_) {
     case Phase::Ready:
-        if (!pointer.down() || engine().System<Overlay>().PointerOverUi() || !anglemeter) return;
+        if (!pointer.down() || engine().System<Overlay>().PointerOverUi() || !anglemeter || !Man()) return;
         anglemeter->Start_();
         phase_ = Phase::Aiming;
         [[fallthrough]];
@@ -331,9 +331,7 @@ void PracticeRange::EndThrow(bool scored) {
 }
 
 void PracticeRange::OnClickBackButton() {
-    if (!IsOpen()) return;
-    Close();
-    if (mapPanel) mapPanel->OnClickMapButton();
+    if (IsOpen()) Close();
 }
 
 void PracticeRange::Close() {
@@ -352,10 +350,13 @@ void PracticeRange::Close() {
 }
 
 Routine PracticeRange::Leave() {
-    // A practice level still being placed must land first, or both levels would stay.
+    // One level at a time: a practice level still being placed lands first, and the map, whose
+    // buttons place levels too, comes back only once the match's own level is in place again, with
+    // its sport and its opponents.
     while (zoneManager && zoneManager->loading()) co_await NextFrame();
-    // The match's own level comes back, with its sport and its opponents.
     if (zoneManager) zoneManager->StartRoutine(zoneManager->LoadZone(returnMode_, returnLevel_));
+    while (zoneManager && zoneManager->loading()) co_await NextFrame();
+    if (mapPanel) mapPanel->OnClickMapButton();
 }
 
 void PracticeRange::OnDestroy() {

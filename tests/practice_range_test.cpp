@@ -90,11 +90,12 @@ TEST_F(PracticeScene, AHeldFingerAimsAndTheReleaseThrowsAtTheGaugesAngleForNothi
     EXPECT_EQ(SaveBytes(), saved);
 
     Tap("PracticeBackButton");
-    EXPECT_TRUE(Shown("MapPanel"));
     EXPECT_FALSE(Shown("PracticePanel"));
     EXPECT_TRUE(Shown("TopBar"));
     EXPECT_EQ(MatchReports::Instance.get(), static_cast<MatchReports*>(gm));
+    EXPECT_FALSE(Shown("MapPanel")) << "the map waits for the match's level";
     Run(0.3);
+    EXPECT_TRUE(Shown("MapPanel"));
     EXPECT_EQ(Placed(), "Soccer #1");
     EXPECT_EQ(zone->placedLevel(), 1);
     Tap("MapBackButton");
@@ -116,6 +117,7 @@ TEST_F(PracticeScene, AMissInBowlingGivesAnotherThrowAndNeitherALosePanelNorASec
     Tap("PracticeBackButton");
     Run(0.3);
     ASSERT_EQ(Placed(), "Bowling #6");
+    EXPECT_EQ(map->selectedRect->anchoredPosition, map->selectePositions[2]) << "the marker stays at bowling";
 
     Tap("PracticeButton2");
     ASSERT_TRUE(RunUntil([&] { return range->phase() == PracticeRange::Phase::Ready; }, 1.0));
