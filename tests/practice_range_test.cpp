@@ -155,6 +155,14 @@ struct PracticeCommandLine : ::testing::Test {
 
 TEST_F(PracticeCommandLine, AnInputFileHoldsReleasesAndScores) {
     const std::string data = dir + "/data";
+    DataFolder::Set(data);
+    DataFolder::Ensure();
+    SaveData record;
+    record.level = 5;
+    record.curLvlProgress = 1;  // soccer #1, the level the throw below is known to score on
+    record.coin = 120;
+    ASSERT_TRUE(SaveManager::SaveGameData(record));
+    const std::vector<uint8_t> saved = SaveBytes();
     const GameRun run = RunGame("--headless --seed 3 --data-dir " + data + " --practice soccer --input " +
                                     Script("1.5 press 270 600\n2.0 release\n"),
                                 false);
@@ -164,7 +172,7 @@ TEST_F(PracticeCommandLine, AnInputFileHoldsReleasesAndScores) {
     EXPECT_EQ(line["throw"], 1);
     EXPECT_NEAR(line["angle"].get<double>(), 22.5, 0.1);
     EXPECT_EQ(line["result"], "score");
-    EXPECT_FALSE(std::filesystem::exists(data + "/dat.sm")) << "practice saves nothing";
+    EXPECT_EQ(SaveBytes(), saved) << "practice saves nothing";
 }
 
 TEST_F(PracticeCommandLine, ASportNotReachedOrUnknownIsRefused) {
