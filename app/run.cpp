@@ -4,10 +4,12 @@
 #include "app/practice_run.h"
 
 #include "content/game_scene.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
 #include "platform/sdk/social_sdk.h"
+#include "platform/storage/asset_folder.h"
 #include "platform/storage/data_folder.h"
 #include "platform/ui/overlay.h"
 #include "platform/window/gl_context.h"
@@ -21,9 +23,33 @@ namespace gf {
 
 namespace {
 
-void SetUpDataFolder(const RunOptions& o) {
+// A player at a window, who may never see standard error.
+bool Interactive(const RunOptions& o) { return !o.headless && o.screenshot.empty(); }
+
+// The data folder, its log and its lock. A second copy of the game on the same folder would
+// overwrite the first one's progress with its own; it stops here instead, having written nothing
+// but its log line, and the return value is then the exit code.
+int SetUpDataFolder(const RunOptions& o) {
     if (!o.dataDir.empty()) DataFolder::Set(o.dataDir);
-    if (DataFolder::Ensure()) Log::SetFile(DataFolder::File("gearfling.log"));
+    if (!DataFolder::Ensure()) return -1;
+    Log::SetFile(DataFolder::File("gearfling.log"));
+    std::string why;
+    switch (DataFolder::Lock(&why)) {
+    case DataFolder::LockResult::Locked:
+        DataFolder::RemoveStrayTemporaries();
+        return -1;
+    case DataFolder::LockResult::Busy: {
+        const std::string message = "Gearfling is already running with the data folder " + DataFolder::Path() + " (" +
+                                    why + "). Close it first, or give this copy another folder with --data-dir.";
+        Log::Error(message);
+        if (Interactive(o)) ShowErrorBox("Gearfling is already running", message);
+        return kExitAlreadyRunning;
+    }
+    case DataFolder::LockResult::Failed:
+        Log::Warn("data folder: " + why + "; another copy of the game would not be kept out");
+        return -1;
+    }
+    return -1;
 }
 
 // Renders the current frame offscreen and writes it; the exit code of the run.
@@ -62,7 +88,10 @@ int RunHeadless(const RunOptions& o) {
     engine.System<Overlay>().screenSize = {o.width, o.height};
     InputScript script;
     const bool haveScript = !o.inputScript.empty() && script.Load(o.inputScript);
-    if (!o.inputScript.empty() && !haveScript) return 2;
+    if (!o.inputScript.empty() && !haveScript) return kExitBadInput;
+    Audio& audio = engine.System<Audio>();
+    audio.startMuted = o.mute;
+    if (!o.audioOut.empty() && !audio.WriteWav(o.audioOut)) return kExitBadInput;
     BuildGameScene(engine);
     if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
     if (!StartPracticeOption(engine, o)) return 2;
@@ -104,9 +133,13 @@ int RunWindow(const RunOptions& o) {
     wc.screenshotPath = o.screenshot;
     wc.screenshotAt = o.at;
     if (!host.Open(wc)) return 1;
-    // Minimised or out of focus: the social layer tells the game, which pauses itself.
+    Audio& audio = engine.System<Audio>();
+    audio.startMuted = o.mute;
+    audio.OpenDevice();
+    // Minimised or out of focus: the social layer tells the game, which pauses itself; the sound pauses too.
     host.onGameVisibility = [&engine](bool shown) {
         Log::Info(shown ? "window: game shown" : "window: game hidden");
+        engine.System<Audio>().SetPaused(!shown);
         engine.System<SocialSdk>().NotifyGameVisibility(shown);
     };
     BuildGameScene(engine);
@@ -120,7 +153,14 @@ int RunWindow(const RunOptions& o) {
 } // namespace
 
 int RunGame(const RunOptions& o) {
-    SetUpDataFolder(o);
+    if (const int code = SetUpDataFolder(o); code >= 0) return code;
+    std::string why;
+    if (!AssetFolder::Find(o.assetsDir, &why)) {
+        Log::Error("Gearfling cannot start: " + why);
+        if (Interactive(o)) ShowErrorBox("Gearfling cannot start", why);
+        return kExitNoAssets;
+    }
+    Log::Info("assets from " + AssetFolder::Path());
     if (o.headless) return RunHeadless(o);
     return RunWindow(o);
 }

@@ -5,14 +5,19 @@
 #include "content/level_flow_content.h"
 #include "content/player_content.h"
 #include "content/practice_content.h"
+#include "content/sounds_content.h"
 #include "driving/player_controller.h"
 #include "game/game_manager.h"
 #include "game/practice_range.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 
 namespace gf {
 
 void BuildGameScene(Engine& engine) {
+    // Synthesised only when someone will hear it (a device or a WAV file).
+    Audio& audio = engine.System<Audio>();
+    if (audio.hasOutput()) LoadSounds(audio, ReadSoundBank(SoundsAssetPath()));
     BuildWorld(engine.scene().CreateObject("World"));
     // The rig first: every car hands it its transform before its first frame.
     BuildCameraRig(engine);

@@ -1,6 +1,6 @@
 #include "content/practice_content.h"
 
-#include "content/driving_json.h"
+#include "content/content_reader.h"
 #include "driving/launch_arc_render.h"
 #include "driving/launch_arc_render_particles.h"
 #include "game/practice_range.h"
@@ -12,15 +12,14 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
+#include "platform/storage/asset_folder.h"
 
-#include <stdexcept>
 
 namespace gf {
 
 namespace {
 
-namespace dj = driving_json;
-using nlohmann::json;
+using content::Entry;
 
 struct ArcLook {
     int resolution = 30;
@@ -35,33 +34,25 @@ struct ArcLook {
     float cameraFieldOfView = 50.0f;
 };
 
-ArcLook ReadLook(const json& j) {
+ArcLook ReadLook(const Entry& j) {
     ArcLook look;
-    if (j.contains("arc")) {
-        const json& a = j.at("arc");
-        look.resolution = a.value("resolution", look.resolution);
-        look.width = dj::Float(a, "width", look.width);
-        look.endWidth = dj::Float(a, "endWidth", look.endWidth);
-        look.startColor = dj::ColorAt(a, "startColor", look.startColor);
-        look.endColor = dj::ColorAt(a, "endColor", look.endColor);
-    }
-    if (j.contains("markers")) {
-        const json& m = j.at("markers");
-        look.markerSize = dj::Float(m, "size", look.markerSize);
-        look.endMarker = dj::ColorAt(m, "endColor", look.endMarker);
-        look.middleMarker = dj::ColorAt(m, "middleColor", look.middleMarker);
-    }
-    if (j.contains("dots")) {
-        look.dotResolution = j.at("dots").value("resolution", look.dotResolution);
-        look.dotColor = dj::ColorAt(j.at("dots"), "color", look.dotColor);
-    }
-    if (j.contains("camera")) {
-        const json& c = j.at("camera");
-        look.cameraOffset = dj::Vec3(c, "offset", look.cameraOffset);
-        look.cameraLookAhead = dj::Float(c, "lookAhead", look.cameraLookAhead);
-        look.cameraFieldOfView = dj::Float(c, "fieldOfView", look.cameraFieldOfView);
-    }
-    if (look.resolution < 1 || look.dotResolution < 1) throw std::runtime_error("an arc needs at least one segment");
+    const Entry arc = j.Child("arc");
+    look.resolution = arc.Int("resolution", look.resolution, content::AtLeast(1));
+    look.width = arc.Number("width", look.width, content::Positive());
+    look.endWidth = arc.Number("endWidth", look.endWidth, content::Positive());
+    look.startColor = arc.ColorAt("startColor", look.startColor);
+    look.endColor = arc.ColorAt("endColor", look.endColor);
+    const Entry markers = j.Child("markers");
+    look.markerSize = markers.Number("size", look.markerSize, content::Positive());
+    look.endMarker = markers.ColorAt("endColor", look.endMarker);
+    look.middleMarker = markers.ColorAt("middleColor", look.middleMarker);
+    const Entry dots = j.Child("dots");
+    look.dotResolution = dots.Int("resolution", look.dotResolution, content::AtLeast(1));
+    look.dotColor = dots.ColorAt("color", look.dotColor);
+    const Entry camera = j.Child("camera");
+    look.cameraOffset = camera.Vec3("offset", look.cameraOffset);
+    look.cameraLookAhead = camera.Number("lookAhead", look.cameraLookAhead, content::Between(0.0, 1.0));
+    look.cameraFieldOfView = camera.Number("fieldOfView", look.cameraFieldOfView, content::Between(1.0, 179.0));
     return look;
 }
 
@@ -105,7 +96,7 @@ void BuildArc(GameObject& arcObj, PracticeRange& range, const ArcLook& look) {
 
 } // namespace
 
-std::string PracticeAssetPath() { return std::string(GF_ASSET_DIR) + "/practice.json"; }
+std::string PracticeAssetPath() { return AssetFolder::File("practice.json"); }
 
 void AddPracticeRange(GameObject& managers) {
     auto& range = managers.AddComponent<PracticeRange>();
@@ -114,14 +105,9 @@ void AddPracticeRange(GameObject& managers) {
 
 void BuildPracticeArc(PracticeRange& range, const std::string& path) {
     Scene& scene = range.gameObject().scene();
-    ArcLook look;
-    if (auto j = dj::LoadFile(path)) {
-        try {
-            look = ReadLook(*j);
-        } catch (const std::exception& e) {
-            Log::Error("practice: " + path + ": " + e.what() + "; the arc keeps its built-in look");
-        }
-    }
+    // A missing or damaged file is one log line; the arc keeps its built-in look.
+    content::Source file(path);
+    const ArcLook look = file.ok() ? ReadLook(file.Root()) : ArcLook{};
     GameObject& camObj = scene.CreateObject("PracticeCamera");
     camObj.SetActive(false);
     auto& cam = camObj.AddComponent<VirtualCamera>();

@@ -2,11 +2,14 @@
 
 #include "driving/simple_camera_controller.h"
 #include "driving/speedometer.h"
+#include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/particle_system.h"
+
+#include <algorithm>
 
 namespace gf {
 
@@ -51,9 +54,22 @@ void CarController::FixedUpdate() {
     const glm::vec3 velocity = rb ? rb->velocity() : glm::vec3(0.0f);
     speed = transform().InverseTransformDirection(velocity).z * 3.6f;
     if (auto* rig = SimpleCameraController::Instance.get()) rig->speedCar = speed;
+    UpdateEngineSound();
     if (!speedometer) return;
     speedometer->WorkOn(speed);
     if (!isMaxGear && speedometer->AutoNextGear()) NextGear();
+}
+
+void CarController::UpdateEngineSound() {
+    if (!engineVoice_) return;
+    const float revs = speedometer ? speedometer->Angle() / Speedometer::MAXANGLE : 0.0f;
+    const float pitch = 0.7f + 0.12f * static_cast<float>(std::max(gear - 1, 0)) + 0.6f * revs +
+                        0.0015f * std::clamp(speed, 0.0f, 250.0f);
+    engine().System<Audio>().SetVoice(engineVoice_, 1.0f, pitch);
+}
+
+void CarController::OnDestroy() {
+    if (engineVoice_) engine().System<Audio>().StopVoice(engineVoice_);
 }
 
 void CarController::NextGear() {
@@ -65,6 +81,7 @@ void CarController::NextGear() {
     if (gear >= MAXGEAR) {
         isMaxGear = true;
         if (speedometer->IsPerfect()) {
+            engine().System<Audio>().PlaySound("perfect");
             PlayIf(firePS);
             PlayIf(windPS);
             if (auto* rig = SimpleCameraController::Instance.get()) rig->Perfect();
@@ -89,6 +106,11 @@ void CarController::Stop_() {
     isWall = true;
     SetFrontTorque(0.0f);
     UpdateWheels();
+    Audio& audio = engine().System<Audio>();
+    audio.PlaySound("barrier");
+    // No more torque: the engine dies away while the car coasts into the braking bed.
+    audio.StopVoice(engineVoice_, 1.2f);
+    engineVoice_ = {};
     if (_delStop) _delStop();
     StopIf(smokePS);
     StopIf(windPS);
@@ -105,6 +127,9 @@ void CarController::Start_() {
     }
     PlayIf(smokePS);
     PlayIf(wheelTrailPS);
+    Audio& audio = engine().System<Audio>();
+    audio.StopVoice(engineVoice_);
+    engineVoice_ = audio.PlayLoop("engine", 1.0f, 0.7f, 0.0f, 0.15f);
 }
 
 void CarController::NewStartPosition(float x) {
@@ -126,6 +151,8 @@ void CarController::Reset_() {
     }
     if (speedometer) speedometer->Reset_();
     if (firePS && firePS->isPlaying()) firePS->Stop();
+    if (engineVoice_) engine().System<Audio>().StopVoice(engineVoice_, 0.1f);
+    engineVoice_ = {};
 }
 
 void CarController::SetFrontTorque(float torque) {

@@ -1,6 +1,7 @@
 #pragma once
 // The player's car: front-wheel drive down its lane, three gear shifts judged on the speedometer, each
 // one a push along the track, a bonus push for three green shifts, and a stop at the barrier.
+#include "platform/audio/audio_types.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -57,11 +58,14 @@ public:
     void Start() override;
     void FixedUpdate() override;
     void OnTriggerEnter(Collider& other) override;
+    void OnDestroy() override;
 
 private:
     void SetFrontTorque(float torque);
     void UpdateWheels();
     void Push(float acceleration);
+    // The engine's note follows the needle within a gear, the gear and the speed.
+    void UpdateEngineSound();
 
     Ref<Rigidbody> rb;
     Ref<gf::Speedometer> speedometer;
@@ -74,6 +78,7 @@ private:
     bool isWall = false;
     bool isMaxGear = false;
     AccountStateHandler _delStop;
+    VoiceId engineVoice_;
 };
 
 } // namespace gf

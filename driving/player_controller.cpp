@@ -7,6 +7,7 @@
 #include "driving/speedometer.h"
 #include "driving/training_panels.h"
 #include "flight/man_controller.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -88,6 +89,7 @@ void PlayerController::CameraOnMan() {
     Transform& start = *carController->catapultPoint;
     const float angle = target->ReturnRandomAngle();  // drawn after the point
     man->Start_(end, start, angle);
+    engine().System<Audio>().PlaySound("catapult");
     Transform* pelvis = man->rb_Pelvis ? &man->rb_Pelvis->transform() : &man->transform();
     if (auto* rig = Rig()) rig->CameraOnMan(pelvis);
     if (followName) followName->SetTarget(*pelvis, true, 0.0f);

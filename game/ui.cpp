@@ -2,7 +2,10 @@
 
 #include "game/game_manager.h"
 #include "game/map_progress.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/storage/preference_store.h"
 #include "rewards/chest.h"
 #include "rewards/end_exp_chest.h"
 #include "rewards/end_money.h"
@@ -27,7 +30,44 @@ std::string ValidPlayerName(const std::string& text) {
     return text;
 }
 
+void UI::Start() {
+    Audio& audio = engine().System<Audio>();
+    const Preferences& prefs = engine().System<PreferenceStore>().prefs();
+    audio.SetSoundOn(!audio.startMuted && prefs.GetInt(kSoundKey, 1) != 0);
+    audio.SetMusicOn(!audio.startMuted && prefs.GetInt(kMusicKey, 1) != 0);
+    ShowAudioSwitches();
+    if (Shown(mainMenu)) audio.PlayMusic("music_menu");
+}
+
+void UI::OnClickSound() {
+    Audio& audio = engine().System<Audio>();
+    audio.SetSoundOn(!audio.soundOn());
+    engine().System<PreferenceStore>().prefs().SetInt(kSoundKey, audio.soundOn() ? 1 : 0);
+    ShowAudioSwitches();
+}
+
+void UI::OnClickMusic() {
+    Audio& audio = engine().System<Audio>();
+    audio.SetMusicOn(!audio.musicOn());
+    engine().System<PreferenceStore>().prefs().SetInt(kMusicKey, audio.musicOn() ? 1 : 0);
+    ShowAudioSwitches();
+}
+
+void UI::ShowAudioSwitches() {
+    const Audio& audio = engine().System<Audio>();
+    SetShown(soundOffMark, !audio.soundOn());
+    SetShown(musicOffMark, !audio.musicOn());
+}
+
 void UI::OnClickPlay() {
+    std::string why;
+    if (!GameManager::Instance->MatchReady(&why)) {
+        // A match that could never end is not started; the player is told why instead.
+        Log::Error("play: " + why);
+        ShowMessage(why);
+        return;
+    }
+    engine().System<Audio>().PlayMusic("music_match");
     SetShown(mainMenu, false);
     GameManager::Instance->StartGame();
     engine().time().targetFrameRate = kMatchFrameRate;
@@ -65,6 +105,7 @@ void UI::InputFieldEnded() {
 }
 
 void UI::ShowMainMenu(bool value) {
+    if (value) engine().System<Audio>().PlayMusic("music_menu");
     SetShown(mainMenu, value);
     if (mapProgress) mapProgress->Hide();
     if (endExpChest) endExpChest->Hide();
@@ -75,6 +116,7 @@ void UI::ShowLose(bool value) {
         if (endMoney) endMoney->Hide();
         if (endExpChest) endExpChest->Hide();
     } else if (!Shown(losePanel)) {
+        engine().System<Audio>().PlaySound("lose");
         if (endMoney) endMoney->Calculate(false);
         if (endExpChest) endExpChest->Calculate(false);
     }
@@ -96,6 +138,7 @@ void UI::ShowContinueButton() { SetShown(continueButton, true); }
 Routine UI::WinDelay() {
     co_await WaitSeconds(1.0f);
     SetShown(winPanel, true);
+    engine().System<Audio>().PlaySound("win");
     co_await WaitSeconds(2.0f);
     if (endMoney) endMoney->Calculate(true);
     co_await WaitSeconds(0.5f);
@@ -133,6 +176,12 @@ void UI::UpdateCoin() {
 
 void UI::UpdateRewardSpin(const std::string& text) {
     if (rewardSpinTMP) rewardSpinTMP->SetText(text);
+}
+
+void UI::ShowMessage(const std::string& text) {
+    if (!messageTMP) return;
+    messageTMP->SetText(text);
+    messageTMP->gameObject().SetActive(true);
 }
 
 void UI::LoadInputData(const std::string& name) {

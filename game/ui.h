@@ -43,6 +43,14 @@ public:
     Ref<Text> rewardSpinTMP;
     Ref<Image> enemyImageCountry;
     Ref<InputField> inputField;
+    Ref<Text> messageTMP;  // a plain message over the menu when something keeps the game from playing
+    // The marks over the main menu's sound and music switches that show them off.
+    Ref<GameObject> soundOffMark;
+    Ref<GameObject> musicOffMark;
+
+    // The preference keys of the two switches (1 on, 0 off; on when missing).
+    static constexpr const char* kSoundKey = "SoundOn";
+    static constexpr const char* kMusicKey = "MusicOn";
 
     // The nickname and flag on the name label of opponent n; the opponents' side fills it in when
     // the scene is built. Without it the label reads "Opponent WON" with no flag.
@@ -58,6 +66,9 @@ public:
     // The buttons of the two tutorial panels: the panel goes and the game runs on.
     void OnClickFirstTraining();
     void OnClickSecondTraining();
+    // The main menu's switches: each flips, is stored and is heard at once.
+    void OnClickSound();
+    void OnClickMusic();
 
     void ShowMainMenu(bool value);
     virtual void ShowLose(bool value);
@@ -69,12 +80,18 @@ public:
     virtual void UpdateBonus();                  // "BONUS"
     virtual void UpdateCoin();                   // the balance
     void UpdateRewardSpin(const std::string& text) override;
+    virtual void ShowMessage(const std::string& text);
     virtual void LoadInputData(const std::string& name);  // the text of the name input
     void ShowChestPanel(bool fromShop);
     void ShowChestPanel(float delay, bool fromShop) override;
 
+    void Start() override;  // the stored switches and the menu's music
+
     virtual Routine WinDelay();  // the win sequence
     virtual Routine DelayChestPanel(float delay, bool fromShop);
+
+private:
+    void ShowAudioSwitches();
 };
 
 // The name kept when an edit ends: an empty text or a single space becomes "Player".

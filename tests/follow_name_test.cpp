@@ -1,3 +1,4 @@
+#include "content/content_reader.h"
 #include "content/name_label_content.h"
 #include "game/game_manager.h"
 #include "opponents/follow_name.h"
@@ -115,7 +116,7 @@ TEST_F(FollowNameTest, PlayerNameComesFromTheSaveRecordBeforeSetupAndKeepsTheSce
     std::filesystem::remove_all(dir);
 }
 
-TEST(NameLabelSettings, ShippedFileLoadsAndBadFilesKeepTheDefaults) {
+TEST(NameLabelSettings, ShippedFileLoadsAndBadValuesKeepTheirDefaults) {
     const int linesBefore = Log::LineCount();
     const NameLabelSettings shipped = LoadNameLabelSettings(NameLabelAssetPath());
     EXPECT_EQ(Log::LineCount(), linesBefore);
@@ -126,7 +127,7 @@ TEST(NameLabelSettings, ShippedFileLoadsAndBadFilesKeepTheDefaults) {
     const std::pair<const char*, const char*> cases[] = {
         {"missing", nullptr},
         {"damaged", "{\"fontSize\": "},
-        {"bad colour", "{\"fontSize\": 80, \"textColor\": \"white\"}"},
+        {"bad colour", "{\"flagWidth\": 0.6, \"textColor\": \"white\"}"},
         {"bad size", "{\"flagWidth\": -1}"},
         {"bad offset", "{\"flagOffset\": [1]}"},
     };
@@ -139,6 +140,9 @@ TEST(NameLabelSettings, ShippedFileLoadsAndBadFilesKeepTheDefaults) {
         EXPECT_GT(Log::LineCount(), before) << name;
         EXPECT_EQ(s.fontSize, NameLabelSettings{}.fontSize) << name;
         EXPECT_EQ(s.flagWidth, NameLabelSettings{}.flagWidth) << name;
+        EXPECT_EQ(s.flagOffset, NameLabelSettings{}.flagOffset) << name;
+        // A colour that cannot be read shows as magenta, not as a quiet default.
+        EXPECT_EQ(s.textColor, std::string(name) == "bad colour" ? content::BadColor() : NameLabelSettings{}.textColor) << name;
     }
     std::filesystem::remove_all(dir);
 }

@@ -85,6 +85,16 @@ TEST_F(ManFlight, DragSteering) {
     EXPECT_EQ(man.lastMousePosition, glm::vec3(403, 898, 0));
     ExpectNear(frame([&] { pointer.Release({403, 898}); }), glm::vec3(0.0f), 1e-5f, "released");
     ExpectNear(frame([&] { pointer.Move({10, 10}); }), glm::vec3(0.0f), 1e-5f, "moving without the button");
+    // A pointer that reports absurd positions still gives a push of the usual size, never NaN.
+    for (const glm::vec2 far : {glm::vec2(3e38f, -3e38f), glm::vec2(-3e38f, 3e38f), glm::vec2(NAN, 5.0f)}) {
+        frame([&] { pointer.Press({10, 10}); });
+        const glm::vec3 push = frame([&] { pointer.Move(far); });
+        EXPECT_TRUE(std::isfinite(push.x) && std::isfinite(push.y) && std::isfinite(push.z));
+        EXPECT_LE(glm::length(push), 1.5f + 1e-3f);
+        EXPECT_TRUE(std::isfinite(man.rb_Pelvis->velocity().x));
+        pointer.Release({10, 10});
+        engine->Frame(kStep);
+    }
     // Only the pelvis is pushed.
     ManController& other = StillMan();
     Frames(0.1);
