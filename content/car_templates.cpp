@@ -22,7 +22,7 @@ using content::AtLeast;
 using content::Between;
 using content::Positive;
 
-CarPart ReadPart(const Entry& j) {
+CarPart ReadCarPart(const Entry& j) {
     CarPart p;
     p.shape = j.Choice<MeshShape>("shape",
                                   {{"box", MeshShape::Box},
@@ -80,7 +80,7 @@ CarDesc ReadCar(const Entry& j, CarDesc c) {
     if (j.Has("wheels")) c.wheels = ReadWheels(j.Child("wheels"));
     if (j.Has("parts")) {
         c.parts.clear();
-        for (const Entry& part : j.List("parts")) c.parts.push_back(ReadPart(part));
+        for (const Entry& part : j.List("parts")) c.parts.push_back(ReadCarPart(part));
     }
     return c;
 }

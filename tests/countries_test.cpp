@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 namespace gf {
 namespace {
@@ -125,7 +126,7 @@ TEST(Countries, PainterBlendsPixelsOnAnEdge) {
 }
 
 TEST(Countries, BadFilesAndValuesAreLoggedAndCostOnlyThemselves) {
-    const auto dir = std::filesystem::temp_directory_path() / "gf_countries_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("gf_countries_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     struct Case {
         const char* name;

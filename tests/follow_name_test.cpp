@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace gf {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(FollowNameTest, LabelFindsItsTextAndFlagAndSetsBoth) {
 }
 
 TEST_F(FollowNameTest, PlayerNameComesFromTheSaveRecordBeforeSetupAndKeepsTheSceneFlag) {
-    const auto dir = std::filesystem::temp_directory_path() / "gf_follow_name_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("gf_follow_name_test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     DataFolder::Set(dir.string());
     GameObject& managers = engine.scene().CreateObject("GameManager");
@@ -122,7 +123,7 @@ TEST(NameLabelSettings, ShippedFileLoadsAndBadValuesKeepTheirDefaults) {
     EXPECT_EQ(Log::LineCount(), linesBefore);
     EXPECT_GT(shipped.fontSize, 0.0f);
 
-    const auto dir = std::filesystem::temp_directory_path() / "gf_name_label_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("gf_name_label_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::pair<const char*, const char*> cases[] = {
         {"missing", nullptr},

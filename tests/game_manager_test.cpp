@@ -55,7 +55,7 @@ struct Calls {
     }
 };
 
-std::string Lane(float x) { return std::to_string(static_cast<int>(x)); }
+std::string LaneText(float x) { return std::to_string(static_cast<int>(x)); }
 
 struct StandInUI : UI {
     explicit StandInUI(Calls* c) : calls(c) {}
@@ -127,7 +127,7 @@ struct StandInPlayer : PlayerController {
     void LoadCar(int n) override { calls->Add("LoadCar " + std::to_string(n)); }
     void Reset_(bool second) override { calls->Add("Reset_ " + std::to_string(second)); }
     void Start_(bool second) override { calls->Add("Start_ " + std::to_string(second)); }
-    void Start_(float x, bool second) override { calls->Add("Start_ " + Lane(x) + " " + std::to_string(second)); }
+    void Start_(float x, bool second) override { calls->Add("Start_ " + LaneText(x) + " " + std::to_string(second)); }
     Calls* calls;
 };
 
@@ -545,7 +545,7 @@ TEST_F(GameManagerTest, StartGameDrivesAloneOnLevelOneAndInTheBonusLevel) {
         calls = {};
         gm->StartGame();
         EXPECT_TRUE(GameManager::MatchPlaying);
-        const std::string lane = "Start_ " + Lane(gm->RandomPositions()[0]) + " 0";
+        const std::string lane = "Start_ " + LaneText(gm->RandomPositions()[0]) + " 0";
         EXPECT_EQ(calls.Has(lane), c.opponents);
         EXPECT_EQ(calls.Has("Start_ 0"), !c.opponents);
         EXPECT_EQ(calls.Has("StartCar"), c.opponents);
@@ -588,7 +588,7 @@ TEST_F(GameManagerTest, BowlingGivesOneSecondThrowFromTheSameLane) {
     WriteSave(Saved(25));
     Boot();
     gm->NewRandomPositions();
-    const std::string lane = Lane(gm->RandomPositions()[0]);
+    const std::string lane = LaneText(gm->RandomPositions()[0]);
     gm->SetGameMode(GameMode::Bowling);
     EXPECT_EQ(GameManager::gameMode, GameMode::Bowling);
     EXPECT_TRUE(calls.Has("CheckSwimmingPool 2 0"));

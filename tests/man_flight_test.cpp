@@ -185,7 +185,7 @@ TEST_F(ManFlight, WaterSkipsOrEndsTheFlight) {
     struct Case { glm::vec3 v; bool skips; };
     for (const Case& c : {Case{{0.0f, -10.0f, 20.0f}, true}, Case{{0.0f, -10.0f, 18.75f}, false},
                           Case{{1.5f, -6.0f, 25.0f}, true}}) {
-        SCOPED_TRACE(testing::Message() << c.v.z);
+        SCOPED_TRACE(::testing::Message() << c.v.z);
         ManController& man = StillMan();
         Frames(0.1);
         SetAllVelocities(man, c.v);
@@ -203,7 +203,7 @@ TEST_F(ManFlight, WaterSkipsOrEndsTheFlight) {
 TEST_F(ManFlight, GolfWallBounceWithinTwoUnitsOnLayerThirteenOnly) {
     struct Case { bool reflect; int layer; bool bounces; };
     for (const Case& c : {Case{true, 13, true}, Case{true, 0, false}, Case{false, 13, false}}) {
-        SCOPED_TRACE(testing::Message() << "reflect " << c.reflect << ", layer " << c.layer);
+        SCOPED_TRACE(::testing::Message() << "reflect " << c.reflect << ", layer " << c.layer);
         GameObject& wall = engine->scene().CreateObject("Wall");
         wall.layer = c.layer;
         wall.transform().SetPosition({0.0f, 1.0f, 10.5f});  // its face at z = 10

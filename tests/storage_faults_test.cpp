@@ -53,7 +53,7 @@ struct Folder {
     }
 };
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> BytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
 // Runs `body` in a child process that cannot read a file whose mode is 000: as root it first
 // becomes the unprivileged user "nobody". Returns the child's exit code.
@@ -154,9 +154,9 @@ TEST(StorageFaults, EveryDamagedFileIsKeptHoweverManyThereAre) {
     for (int n = 2; n <= 1001; ++n) ASSERT_TRUE(AtomicFile::Write(dir.File("dat.sm.damaged-" + std::to_string(n)), std::to_string(n)));
     ASSERT_TRUE(AtomicFile::Write(dir.File("dat.sm"), std::string("newest junk")));
     EXPECT_EQ(SaveManager::LoadGameData(), SaveData{});
-    EXPECT_EQ(AtomicFile::Read(dir.File("dat.sm.damaged-1002")), Bytes("newest junk"));
-    EXPECT_EQ(AtomicFile::Read(dir.File("dat.sm.damaged-1001")), Bytes("1001"));
-    EXPECT_EQ(AtomicFile::Read(dir.File("dat.sm.damaged")), Bytes("0"));
+    EXPECT_EQ(AtomicFile::Read(dir.File("dat.sm.damaged-1002")), BytesOf("newest junk"));
+    EXPECT_EQ(AtomicFile::Read(dir.File("dat.sm.damaged-1001")), BytesOf("1001"));
+    EXPECT_EQ(AtomicFile::Read(dir.File("dat.sm.damaged")), BytesOf("0"));
 
     // The preference file too: each damaged one goes to a name of its own.
     for (const char* junk : {"{\"ints\":", "[1, 2]", "not json"}) {
@@ -164,9 +164,9 @@ TEST(StorageFaults, EveryDamagedFileIsKeptHoweverManyThereAre) {
         Preferences p(dir.File("prefs.json"));
         EXPECT_FALSE(p.HasKey("a"));
     }
-    EXPECT_EQ(AtomicFile::Read(dir.File("prefs.json.damaged")), Bytes("{\"ints\":"));
-    EXPECT_EQ(AtomicFile::Read(dir.File("prefs.json.damaged-2")), Bytes("[1, 2]"));
-    EXPECT_EQ(AtomicFile::Read(dir.File("prefs.json.damaged-3")), Bytes("not json"));
+    EXPECT_EQ(AtomicFile::Read(dir.File("prefs.json.damaged")), BytesOf("{\"ints\":"));
+    EXPECT_EQ(AtomicFile::Read(dir.File("prefs.json.damaged-2")), BytesOf("[1, 2]"));
+    EXPECT_EQ(AtomicFile::Read(dir.File("prefs.json.damaged-3")), BytesOf("not json"));
 }
 
 TEST(StorageFaults, AnOddPreferenceValueIsDroppedAloneAndAnUnreadableFileKept) {

@@ -27,13 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct Folder {
+struct CopiesFolder {
     fs::path path = fs::temp_directory_path() / ("gf-two-copies-" + std::to_string(::getpid()));
-    Folder() {
+    CopiesFolder() {
         fs::remove_all(path);
         fs::create_directories(path);
     }
-    ~Folder() { fs::remove_all(path); }
+    ~CopiesFolder() { fs::remove_all(path); }
     std::string File(const std::string& n) const { return (path / n).string(); }
 };
 
@@ -65,7 +65,7 @@ bool WaitFor(Ready ready) {
 }
 
 // The games-played count of the save on disk, or -1 when there is none yet.
-int GamesPlayed(const Folder& dir) {
+int GamesPlayed(const CopiesFolder& dir) {
     const auto bytes = AtomicFile::Read(dir.File("dat.sm"));
     if (!bytes) return -1;
     const auto d = SaveManager::Decode(*bytes);
@@ -74,7 +74,7 @@ int GamesPlayed(const Folder& dir) {
 }
 
 TEST(TwoCopies, TheSecondCopySaysSoAndTheFirstOnesSaveNeverGoesBackwards) {
-    Folder dir;
+    CopiesFolder dir;
     const pid_t first = Spawn({"--headless", "--autoplay", "--matches", "100000", "--seed", "6", "--data-dir", dir.path.string()});
     ASSERT_GT(first, 0);
     const std::string pid = std::to_string(first) + "\n";
@@ -112,7 +112,7 @@ TEST(TwoCopies, TheSecondCopySaysSoAndTheFirstOnesSaveNeverGoesBackwards) {
 }
 
 TEST(TwoCopies, TheSecondCopyWritesNothingButItsLogLine) {
-    Folder dir;
+    CopiesFolder dir;
     // Another process holds the folder: a child of this test that only takes the lock.
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
