@@ -15,9 +15,9 @@ namespace gf {
 
 namespace {
 
-const char* const kSportNames[] = {"Soccer", "BasketBall", "Bowling", "SwimmingPool", "Golf"};
+const char* const kPracticeSports[] = {"Soccer", "BasketBall", "Bowling", "SwimmingPool", "Golf"};
 
-PracticeRange* Range() {
+PracticeRange* SceneRange() {
     GameManager* gm = GameManager::Instance;
     return gm ? gm->GetComponent<PracticeRange>() : nullptr;
 }
@@ -57,17 +57,17 @@ int PracticeExitCode(Engine& engine) {
 
 bool PracticeSession::busy() const {
     if (failed_) return false;
-    const PracticeRange* range = Range();
+    const PracticeRange* range = SceneRange();
     return !opened_ || (range && range->Busy());
 }
 
 void PracticeSession::EndOfFrame() {
     if (opened_ || failed_) return;
-    PracticeRange* range = Range();
+    PracticeRange* range = SceneRange();
     GameManager* gm = GameManager::Instance;
     ZoneManager* zone = gm ? gm->GetComponent<ZoneManager>() : nullptr;
     if (!range || !zone || zone->loading() || zone->placedLevel() < 1) return;
-    const char* name = kSportNames[static_cast<int>(sport_)];
+    const char* name = kPracticeSports[static_cast<int>(sport_)];
     if (!PracticeRange::Reached(sport_)) {
         Log::Error(std::string("practice: ") + name + " is not reached yet; finish the sport before it first");
         failed_ = true;
@@ -76,7 +76,7 @@ void PracticeSession::EndOfFrame() {
     }
     FILE* out = out_;
     range->onThrowEnded = [out](const PracticeRange::ThrowReport& r) {
-        const nlohmann::json line = {{"practice", kSportNames[static_cast<int>(r.sport)]},
+        const nlohmann::json line = {{"practice", kPracticeSports[static_cast<int>(r.sport)]},
                                      {"level", r.level},
                                      {"throw", r.number},
                                      {"angle", std::round(static_cast<double>(r.angle) * 10.0) / 10.0},

@@ -34,7 +34,7 @@ struct ArcLook {
     float cameraFieldOfView = 50.0f;
 };
 
-ArcLook ReadLook(const Entry& j) {
+ArcLook ReadArcLook(const Entry& j) {
     ArcLook look;
     const Entry arc = j.Child("arc");
     look.resolution = arc.Int("resolution", look.resolution, content::AtLeast(1));
@@ -107,7 +107,7 @@ void BuildPracticeArc(PracticeRange& range, const std::string& path) {
     Scene& scene = range.gameObject().scene();
     // A missing or damaged file is one log line; the arc keeps its built-in look.
     content::Source file(path);
-    const ArcLook look = file.ok() ? ReadLook(file.Root()) : ArcLook{};
+    const ArcLook look = file.ok() ? ReadArcLook(file.Root()) : ArcLook{};
     GameObject& camObj = scene.CreateObject("PracticeCamera");
     camObj.SetActive(false);
     auto& cam = camObj.AddComponent<VirtualCamera>();

@@ -2,6 +2,7 @@
 
 #include "game/game_manager.h"
 #include "game/practice_range.h"
+#include "game/shown.h"
 #include "game/ui.h"
 #include "game/zone_manager.h"
 #include "platform/core/game_object.h"
@@ -13,10 +14,6 @@
 namespace gf {
 
 namespace {
-
-void SetShown(const Ref<GameObject>& obj, bool shown) {
-    if (obj && obj->activeSelf() != shown) obj->SetActive(shown);
-}
 
 } // namespace
 

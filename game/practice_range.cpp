@@ -11,6 +11,7 @@
 #include "flight/pin.h"
 #include "game/game_manager.h"
 #include "game/map_panel.h"
+#include "game/shown.h"
 #include "game/ui.h"
 #include "game/zone_manager.h"
 #include "opponents/enemy_target.h"
@@ -35,16 +36,12 @@ namespace {
 
 constexpr float kBarrierGap = 0.05f;  // the car's nose stops this short of the barrier line
 
-void SetShown(const Ref<GameObject>& obj, bool shown) {
-    if (obj && obj->activeSelf() != shown) obj->SetActive(shown);
-}
-
 void SetLayer(GameObject& obj, int layer) {
     obj.layer = layer;
     for (Transform* child : obj.transform().children()) SetLayer(child->gameObject(), layer);
 }
 
-bool SportFinished(const SaveData& save, GameMode sport) {
+bool Finished(const SaveData& save, GameMode sport) {
     const auto i = static_cast<size_t>(sport);
     return save.progress && i < save.progress->size() && (*save.progress)[i];
 }
@@ -110,7 +107,7 @@ int PracticeRange::CurrentLevel(GameMode sport) {
     const int placed = zone ? zone->placedLevel() : 0;
     if (GameManager::gameMode == sport && placed >= 1 && placed <= ZoneManager::kLevelsPerSport) return placed;
     const SaveData save = gm->GetSaveData();
-    if (SportFinished(save, sport)) return ZoneManager::kLevelsPerSport;
+    if (Finished(save, sport)) return ZoneManager::kLevelsPerSport;
     return std::clamp(save.curLvlProgress, 1, ZoneManager::kLevelsPerSport);
 }
 
@@ -118,7 +115,7 @@ bool PracticeRange::Reached(GameMode sport) {
     if (sport == GameMode::Soccer) return true;
     const GameManager* gm = GameManager::Instance;
     return gm && IsGameMode(static_cast<int32_t>(sport)) &&
-           SportFinished(gm->GetSaveData(), static_cast<GameMode>(static_cast<int>(sport) - 1));
+           Finished(gm->GetSaveData(), static_cast<GameMode>(static_cast<int>(sport) - 1));
 }
 
 ManController* PracticeRange::Man() const { return playerController ? playerController->manController.get() : nullptr; }

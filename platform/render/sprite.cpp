@@ -313,7 +313,7 @@ void DrawSportIcons(Make& make) {
         p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, c, 36)) - 13; }, kWhite);
         p.Fill([&](glm::vec2 q) {
             const glm::vec2 d = q - c;
-            const float a = std::atan2(d.y, d.x) + kPi / 4;
+            const float a = std::atan2(d.y, d.x) + glm::pi<float>() / 4;
             const float band = std::abs(std::sin(2.0f * a)) > 0.6f ? -1.0f : 1.0f;  // four red quarters
             return std::max(std::abs(SdCircle(q, c, 36)) - 13, band);
         }, Rgb(0xE63946));
