@@ -20,6 +20,9 @@ struct RunOptions {
     std::string practice;        // a sport whose practice range opens at start-up
     int width = 540, height = 960;
     bool fullscreen = false;
+    bool fast = false;           // autoplay in a window: as fast as the machine allows
+    bool frameStats = false;     // window: print the frames' times at the end
+    std::string importSave;      // a save file to install before the game starts
     std::string audioOut;        // headless: write the mix of the run to this WAV file
     bool mute = false;           // start with sound and music off (the stored settings stay)
 };

@@ -39,9 +39,9 @@ std::optional<GameMode> ParseSport(const std::string& name) {
     return std::nullopt;
 }
 
-PracticeSession& StartPractice(Engine& engine, GameMode sport, FILE* out) {
+PracticeSession& StartPractice(Engine& engine, GameMode sport, FILE* out, int* exitCode) {
     PracticeSession& session = engine.System<PracticeSession>();
-    session.Configure(sport, out);
+    session.Configure(sport, out, exitCode);
     return session;
 }
 
@@ -70,8 +70,7 @@ void PracticeSession::EndOfFrame() {
     const char* name = kPracticeSports[static_cast<int>(sport_)];
     if (!PracticeRange::Reached(sport_)) {
         Log::Error(std::string("practice: ") + name + " is not reached yet; finish the sport before it first");
-        failed_ = true;
-        engine_.quitRequested = true;
+        Fail();
         return;
     }
     FILE* out = out_;
@@ -86,10 +85,13 @@ void PracticeSession::EndOfFrame() {
     };
     range->Open(sport_);
     opened_ = range->IsOpen();
-    if (!opened_) {
-        failed_ = true;
-        engine_.quitRequested = true;
-    }
+    if (!opened_) Fail();
+}
+
+void PracticeSession::Fail() {
+    failed_ = true;
+    if (exitCode_) *exitCode_ = exitCode();
+    engine_.quitRequested = true;
 }
 
 } // namespace gf

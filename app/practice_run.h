@@ -14,7 +14,12 @@ namespace gf {
 class PracticeSession : public EngineSystem {
 public:
     explicit PracticeSession(Engine& engine) : engine_(engine) {}
-    void Configure(GameMode sport, FILE* out) { sport_ = sport; out_ = out; }
+    // `exitCode`, when given, is set to 2 should the sport not be practised.
+    void Configure(GameMode sport, FILE* out, int* exitCode) {
+        sport_ = sport;
+        out_ = out;
+        exitCode_ = exitCode;
+    }
     int order() const override { return 1000; }
     void EndOfFrame() override;
 
@@ -24,16 +29,19 @@ public:
     int exitCode() const { return failed_ ? 2 : 0; }
 
 private:
+    void Fail();
+
     Engine& engine_;
     GameMode sport_ = GameMode::Soccer;
     FILE* out_ = stdout;
+    int* exitCode_ = nullptr;
     bool opened_ = false;
     bool failed_ = false;
 };
 
 // "soccer", "basketball", "bowling", "swimming_pool" (or "pool"), "golf", in any case, or 0 to 4.
 std::optional<GameMode> ParseSport(const std::string& name);
-PracticeSession& StartPractice(Engine& engine, GameMode sport, FILE* out = stdout);
+PracticeSession& StartPractice(Engine& engine, GameMode sport, FILE* out = stdout, int* exitCode = nullptr);
 // Whether a practice session keeps the run going (false when there is none).
 bool PracticeBusy(Engine& engine);
 int PracticeExitCode(Engine& engine);
