@@ -17,6 +17,7 @@ struct RunOptions {
     bool autoplay = false;
     int matches = 1;
     double miss = 0.0;
+    bool shop = false;           // autoplay: visit the shop after every match
     std::string practice;        // a sport whose practice range opens at start-up
     int width = 540, height = 960;
     bool fullscreen = false;

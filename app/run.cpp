@@ -118,7 +118,7 @@ int RunHeadless(const RunOptions& o) {
     audio.startMuted = o.mute;
     if (!o.audioOut.empty() && !audio.WriteWav(o.audioOut)) return kExitBadInput;
     BuildGameScene(engine);
-    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
+    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed, o.shop});
     if (!StartPracticeOption(engine, o)) return 2;
     // The virtual clock advances by whole frames of the target frame rate.
     while (!engine.quitRequested) {
@@ -171,7 +171,7 @@ int RunWindow(const RunOptions& o) {
         e->System<SocialSdk>().NotifyGameVisibility(shown);
     };
     BuildGameScene(*engine);
-    if (o.autoplay) StartAutoplay(*engine, {o.matches, o.miss, o.seed});
+    if (o.autoplay) StartAutoplay(*engine, {o.matches, o.miss, o.seed, o.shop});
     int practiceCode = 0;  // the window takes the engine with it, so the session reports here
     if (!StartPracticeOption(*engine, o, &practiceCode)) return 2;
     const int code = host.Run(std::move(engine));

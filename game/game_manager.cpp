@@ -15,6 +15,7 @@
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/sdk/social_sdk.h"
 #include "platform/storage/preference_store.h"
+#include "rewards/chest.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ void GameManager::Publish(bool live) {
     TrainingPanels::Instance = self;
     PlayerRecord::Instance = self;
     Lanes::Instance = self;
+    PlayerAccount::Instance = self;
     RewardPanels::Instance = live ? ui.get() : nullptr;
 }
 
@@ -72,6 +74,8 @@ void GameManager::OnHideGame(bool isGameShown) { engine().time().timeScale = isG
 void GameManager::Start() {
     ReportMissingCollaborators();
     LoadData();
+    // A chest owed from the last run (or one whose opening it stopped in) comes first.
+    if (ui && ui->chest) ui->chest->ResumeAtStart();
     engine().time().targetFrameRate = 30;
     engine().time().vSyncCount = 0;
     if (zoneManager) zoneManager->FirstLoadProgress();
@@ -301,6 +305,11 @@ bool GameManager::MinusCoin(int value) {
     if (ui) ui->UpdateCoin();
     SaveCoin();
     return true;
+}
+
+bool GameManager::SportFinished(int gameModeIndex) const {
+    const FlagList& progress = *saveData.progress;
+    return gameModeIndex >= 0 && gameModeIndex < static_cast<int>(progress.size()) && progress[static_cast<size_t>(gameModeIndex)];
 }
 
 // ---- save hooks

@@ -18,6 +18,7 @@
 //           "glow_rays", "tap_hand", "star_white", "flag_pole", "shadow" (a soft dark blob), "speaker", "note"
 //   icons:  "coin", "chest", "chest_open", "star", "lock", "trophy", "gift", "map", "cart",
 //           "slash" (a red bar to lay over an icon that is switched off)
+//   tiles:  "slot" (a rounded tile with a darker lower lip, tint it) and "slot_lock" (the same, locked)
 //   sports: "sport_soccer", "sport_basketball", "sport_bowling", "sport_pool", "sport_golf";
 //           "lock_badge" (a dim disc with a padlock, laid over a locked sport's button)
 //
