@@ -53,6 +53,7 @@ int ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--car", o.car, "With --place: the car of the new save (unlocked)")
         ->check(CLI::Range(0, 34))
         ->needs(place);
+    app.add_option("--practice", o.practice, "Open the practice range of a sport already reached (soccer, basketball, bowling, swimming_pool, golf); --input plays it");
     app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");

@@ -23,6 +23,7 @@ struct RunOptions {
     std::string place;           // "SPORT:POSITION": start from a new save placed at that level
     int car = 0;                 // the car of the placed save
     bool shop = false;           // autoplay: visit the shop after every match
+    std::string practice;        // a sport whose practice range opens at start-up
     int width = 540, height = 960;
     bool fullscreen = false;
     bool fast = false;           // autoplay in a window: as fast as the machine allows
