@@ -56,17 +56,19 @@ def column(count, spacing, x=0.0, z=0.0):
 # Each level: pins' distance past the barrier, the spots, the opponents' spread.
 # The racks stay tight enough for a steered throw and a second one to fell every pin; what grows is the
 # rack's size and depth, its distance, and above all the spread of an unsteered throw against the rack's
-# width, so a straight throw strikes the first racks nearly always and the last ones about half the time.
+# width, so a straight throw strikes the first racks nearly always and the last ones about a third of the time.
+# The pins balance at half their height: a man who ploughs through a rack leaves no pin rocking upright, so a
+# steered throw and its second throw clear even the last racks.
 BOWLING = [
     (16.0, rack(2, 0.7), (0.4, 0.2, 0.2)),
     (17.0, rack(2, 0.72), (0.5, 0.2, 0.2)),
     (22.0, rack(3, 0.7), (1.3, 0.4, 0.6)),
-    (23.0, rack(3, 0.75) + [[0.0, 2.4]], (1.5, 0.5, 0.7)),
-    (24.0, rack(3, 0.8), (1.9, 0.5, 0.8)),
-    (25.0, rack(4, 0.7), (2.4, 0.6, 1.0)),
-    (26.0, rack(4, 0.72), (2.8, 0.6, 1.0)),
-    (27.0, rack(4, 0.78), (3.1, 0.7, 1.2)),
-    (28.0, rack(4, 0.8) + [[0.0, 3.3]], (3.2, 0.7, 1.2)),
+    (23.0, rack(3, 0.75) + [[0.0, 2.4]], (1.2, 0.5, 0.7)),
+    (24.0, rack(3, 0.8), (1.52, 0.5, 0.8)),
+    (25.0, rack(4, 0.7), (1.92, 0.6, 1.0)),
+    (26.0, rack(4, 0.72), (2.24, 0.6, 1.0)),
+    (27.0, rack(4, 0.78), (2.48, 0.7, 1.2)),
+    (28.0, rack(4, 0.8) + [[0.0, 3.3]], (2.56, 0.7, 1.2)),
     (30.0, rack(5, 0.72), (3.1, 0.8, 1.3)),
     (32.0, rack(5, 0.72) + [[0.0, 3.3]], (3.2, 0.9, 1.4)),
 ]
@@ -187,7 +189,7 @@ def main():
     write(folder, "bowling.json", {
         "_about": "The eleven bowling levels: the lane and its pins, which a man must all knock down. pinKit is how "
                   "every pin is made. Written by scripts/make_bowling_levels.py.",
-        "pinKit": {"height": 1.6, "radius": PIN_RADIUS, "mass": 1.2, "centerOfMassHeight": 0.5, "friction": 0.8,
+        "pinKit": {"height": 1.6, "radius": PIN_RADIUS, "mass": 1.2, "centerOfMassHeight": 0.8, "friction": 0.8,
                    "bounciness": 0.1, "bodyColor": "#f4f1ea", "stripeColor": "#d7263d"},
         "levels": bowling_levels(),
     })
