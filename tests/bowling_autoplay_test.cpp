@@ -50,9 +50,9 @@ std::set<int> SectorRewards() {
 
 TEST(BowlingAutoplay, PlaysThroughTheBowlingLevelsAndTheBonusWheels) {
     const std::string dir = BowlingSave("gf-autoplay-bowling");
-    const BotRun r = Play(dir, "--matches 20 --seed 3");
+    const BotRun r = Play(dir, "--matches 26 --seed 3");
     ASSERT_EQ(r.code, 0) << r.out;
-    ASSERT_EQ(r.lines.size(), 20u) << r.out;
+    ASSERT_EQ(r.lines.size(), 26u) << r.out;
     const std::set<int> rewards = SectorRewards();
     int wins = 0, losses = 0, bonus = 0, lastLevel = 0;
     for (size_t i = 0; i < r.lines.size(); ++i) {
