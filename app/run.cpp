@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/autoplay.h"
+#include "app/headless_run.h"
 
 #include "content/game_scene.h"
 #include "platform/core/engine.h"
@@ -52,15 +53,13 @@ int RunHeadless(const RunOptions& o) {
     if (!o.inputScript.empty() && !haveScript) return 2;
     BuildGameScene(engine);
     if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
-    // The virtual clock advances by whole frames of the target frame rate.
+    HeadlessRun run(engine, haveScript ? &script : nullptr);
     while (!engine.quitRequested) {
-        const int fps = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
-        const double frame = 1.0 / fps;
+        const double frame = run.FrameSeconds();
         if (screenshot && engine.time().timeDouble() >= o.at - frame * 0.5) return HeadlessScreenshot(engine, o);
         if (o.seconds > 0.0 && engine.time().timeDouble() >= o.seconds - frame * 0.5) break;
-        if (o.seconds <= 0.0 && !screenshot && !o.autoplay && (!haveScript || script.finished())) break;
-        if (haveScript) script.Feed(engine.time().realtimeDouble(), engine.pointer());
-        engine.Frame(frame);
+        if (o.seconds <= 0.0 && !screenshot && !o.autoplay && run.scriptFinished()) break;
+        run.Frame();
         // Time standing still (a tutorial panel) must not hang a timed run.
         const double until = std::max(o.seconds, screenshot ? o.at : 0.0);
         if (until > 0.0 && engine.time().realtimeDouble() > until * 4 + 60) break;

@@ -11,6 +11,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/overlay.h"
 
 namespace gf {
 
@@ -37,8 +38,10 @@ void PlayerController::Update() {
 void PlayerController::CarPhase() {
     auto* car = carController.get();
     if (!car) return;
-    const bool tap = engine().pointer().down();
-    if (tap && !car->IsMaxGear() && !delayInput && !FirstTrainingPending()) {
+    // Taps count once the car moves: a tap on the parked car would shift a gear its start then takes
+    // back. A tap that pressed an overlay button (a tutorial's, say) is that button's alone.
+    const bool tap = engine().pointer().down() && !engine().System<Overlay>().TapTaken();
+    if (tap && carRolling && !car->IsMaxGear() && !delayInput && !FirstTrainingPending()) {
         car->NextGear();
         StartRoutine(DelayInput());
     }
@@ -53,6 +56,7 @@ Routine PlayerController::DelayInput() {
 
 void PlayerController::Start_(bool secondChance) {
     carTouch = true;
+    carRolling = false;
     if (secondChance) StartRoutine(StartDelayInput(0.33f, 0.0f));
     else StartRoutine(StartDelayInput(2.5f, 0.75f));
     if (followName && carController) {
@@ -72,6 +76,7 @@ Routine PlayerController::StartDelayInput(float delayStart, float delayCam) {
     if (auto* rig = Rig()) rig->CameraOnCar();
     co_await WaitSeconds(delayStart);
     if (carController) carController->Start_();
+    carRolling = true;
     StartRoutine(DelayInput());
 }
 
@@ -132,6 +137,7 @@ void PlayerController::LoadCar(int number) {
 
 void PlayerController::Reset_(bool secondChance) {
     carTouch = false;
+    carRolling = false;
     correctionTouch = false;
     if (auto* rig = Rig()) {
         if (secondChance) rig->CameraOnCar();

@@ -29,6 +29,7 @@ public:
     bool carTouch = false;         // the car phase is on
     bool correctionTouch = false;  // the correction phase is on
     bool delayInput = false;       // taps are locked for a moment
+    bool carRolling = false;       // the start routine has set the car going: taps shift from now on
 
     static constexpr float TAPLOCK = 0.33f;
 

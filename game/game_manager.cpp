@@ -65,7 +65,14 @@ void GameManager::InitCallback() {
         Log::Error("social: initialising the SDK failed; the game runs without it");
 }
 
-void GameManager::OnHideGame(bool isGameShown) { engine().time().timeScale = isGameShown ? 1.0f : 0.0f; }
+void GameManager::OnHideGame(bool isGameShown) {
+    gameHidden = !isGameShown;
+    ApplyTimeScale();
+}
+
+// Time stands still while the game is hidden or a tutorial panel holds it; coming back to the game
+// must not set a panel's frozen match running behind it.
+void GameManager::ApplyTimeScale() { engine().time().timeScale = gameHidden || trainingHolds ? 0.0f : 1.0f; }
 
 void GameManager::Start() {
     ReportMissingCollaborators();
@@ -124,7 +131,7 @@ int GameManager::CarCount() const {
 
 void GameManager::StartGame() {
     MatchPlaying = true;
-    isWin = isLose = false;
+    isWin = isLose = enemyWon = false;
     const bool bonus = zoneManager && zoneManager->BonusLvl();
     if (bonus || saveData.level <= 1) {
         if (playerController) playerController->Start_(false);
@@ -163,8 +170,10 @@ void GameManager::Lose() {
 
 void GameManager::EnemyWin(int numberEnemy) {
     // Once the player has won, a later opponent in a mark changes nothing: naming him would put
-    // "<nickname> WON" over the win screen, and the label would stay into the next level.
-    if (isWin) return;
+    // "<nickname> WON" over the win screen, and the label would stay into the next level. Once an
+    // opponent has won, the second one's goal does not take the win from him either.
+    if (isWin || enemyWon) return;
+    enemyWon = true;
     bowlingSecondThrow = false;  // an opponent's win leaves no second throw
     Lose();
     if (ui) ui->ShowEnemyWon(numberEnemy);
@@ -206,11 +215,13 @@ void GameManager::ShowPanel(const Ref<GameObject>& panel, bool shown) {
 
 void GameManager::ShowFirstTraining(bool value) {
     if (value) {
-        engine().time().timeScale = 0.0f;
+        trainingHolds = true;
+        ApplyTimeScale();
         if (ui) ShowPanel(ui->trainingPanel1, true);
         return;
     }
-    engine().time().timeScale = 1.0f;
+    trainingHolds = false;
+    ApplyTimeScale();
     // The shift the panel teaches is made for the player.
     if (playerController && playerController->carController) playerController->carController->NextGear();
     if (ui) ShowPanel(ui->trainingPanel1, false);
@@ -222,14 +233,16 @@ void GameManager::ShowSecondTraining(bool value) {
         StartRoutine(SecondTrainingDelay());
         return;
     }
-    engine().time().timeScale = 1.0f;
+    trainingHolds = false;
+    ApplyTimeScale();
     if (ui) ShowPanel(ui->trainingPanel2, false);
     secondTraining = false;
 }
 
 Routine GameManager::SecondTrainingDelay() {
     co_await WaitSeconds(0.5f);
-    engine().time().timeScale = 0.0f;
+    trainingHolds = true;
+    ApplyTimeScale();
     if (ui) ShowPanel(ui->trainingPanel2, true);
 }
 

@@ -105,6 +105,7 @@ private:
     void SocialInit();
     void InitCallback();
     void OnHideGame(bool isGameShown);
+    void ApplyTimeScale();
     void Save();
     void ReportMissingCollaborators() const;
     void ShowPanel(const Ref<GameObject>& panel, bool shown);
@@ -117,6 +118,9 @@ private:
     bool bowlingSecondThrow = false;
     bool isWin = false;
     bool isLose = false;
+    bool enemyWon = false;      // an opponent's win has been named this match
+    bool gameHidden = false;    // the social layer reports the game hidden
+    bool trainingHolds = false; // a tutorial panel holds the game still
 };
 
 } // namespace gf

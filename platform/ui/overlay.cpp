@@ -66,6 +66,7 @@ void Overlay::BeforeFrame() {
     Pointer& pointer = engine_.pointer();
     RectTransform* hit = (pointer.down() || pointer.up() || pointer.held()) ? Raycast(pointer.position()) : nullptr;
     pointerOverUi_ = hit != nullptr;
+    tapTaken_ = pointer.down() && hit != nullptr;
     Button* hitButton = hit ? hit->GetComponentInParent<Button>() : nullptr;
     if (hitButton && !hitButton->isActiveAndEnabled()) hitButton = nullptr;
 

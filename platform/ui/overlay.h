@@ -33,6 +33,10 @@ public:
 
     // Whether the pointer is over a click-catching overlay graphic now.
     bool PointerOverUi() const { return pointerOverUi_; }
+    // Whether this frame's press landed on a click-catching overlay graphic (a button, a field, a
+    // panel): the game behind the overlay must not also take it as a tap, even when the button it
+    // pressed has already closed its panel.
+    bool TapTaken() const { return tapTaken_; }
 
     // The active canvases, lowest sortingOrder first.
     std::vector<Canvas*> Canvases() const;
@@ -44,6 +48,7 @@ private:
     Ref<Component> pressedButton_;
     Ref<InputField> focused_;
     bool pointerOverUi_ = false;
+    bool tapTaken_ = false;
 };
 
 }  // namespace gf

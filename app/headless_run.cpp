@@ -1,0 +1,29 @@
+#include "app/headless_run.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/sdk/social_sdk.h"
+
+namespace gf {
+
+HeadlessRun::HeadlessRun(Engine& engine, InputScript* script) : engine_(engine), script_(script) {
+    onVisibility_ = [&engine](bool shown) {
+        Log::Info(shown ? "input script: game shown" : "input script: game hidden");
+        engine.System<SocialSdk>().NotifyGameVisibility(shown);
+    };
+}
+
+double HeadlessRun::FrameSeconds() const {
+    const int fps = engine_.time().targetFrameRate > 0 ? engine_.time().targetFrameRate : 60;
+    return 1.0 / fps;
+}
+
+void HeadlessRun::Frame() {
+    const double frame = FrameSeconds();
+    if (script_) script_->Feed(clock_.now(), engine_.pointer(), &onVisibility_);
+    const double before = engine_.time().timeDouble();
+    engine_.Frame(frame);
+    clock_.Advance(before, engine_.time().timeDouble(), frame);
+}
+
+} // namespace gf
