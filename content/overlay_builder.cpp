@@ -4,6 +4,7 @@
 #include "platform/core/scene.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
@@ -96,14 +97,19 @@ GameObject& BuildOverlayNode(Scene& scene, const json& node, Transform* parent, 
             rect.Stretch(node.value("inset", 0.0f));
         } else {
             rect.SetAnchor(Vec2(node, "anchor", {0.5f, 0.5f}));
+            // A band along an edge: anchors apart on one axis, the size then adds to their span.
+            rect.anchorMin = Vec2(node, "anchorMin", rect.anchorMin);
+            rect.anchorMax = Vec2(node, "anchorMax", rect.anchorMax);
             rect.sizeDelta = Vec2(node, "size", rect.sizeDelta);
         }
         rect.pivot = Vec2(node, "pivot", rect.pivot);
+        rect.safeArea = node.value("safe", false);
         rect.anchoredPosition = Vec2(node, "pos", rect.anchoredPosition);
         if (node.contains("image")) AddImage(obj, node.at("image"));
         if (node.contains("text")) AddText(obj, node.at("text"));
         if (node.contains("input")) AddInput(obj, node.at("input"));
         if (node.value("button", false)) obj.AddComponent<Button>();
+        if (node.value("cover", false)) obj.AddComponent<CoverPanel>();
         nodes[name] = &obj;
         if (node.contains("children"))
             for (const json& child : node.at("children")) BuildOverlayNode(scene, child, &obj.transform(), nodes);

@@ -5,7 +5,11 @@
 //     "image": { "sprite": "pill", "type": "sliced", "color": "#2fc95a" }, "button": true,
 //     "children": [ ... ] }
 //
+// "anchorMin" and "anchorMax" in place of "anchor" span a band (the size adds to the span);
 // "stretch": true fills the parent (with "inset"); "active": false stores the node hidden.
+// "safe": true takes the anchors as fractions of the screen's safe area (for a node whose parent
+// fills the screen); "cover": true marks a panel that covers the play view (gauges and name labels
+// give way while it is shown).
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <unordered_map>

@@ -222,7 +222,9 @@ void AddPerfectClip(Animator& animator) {
 Speedometer& Build(Engine& engine, const GaugeLook& look) {
     Sprites& sprites = engine.System<Sprites>();
     GameObject& canvasObj = engine.scene().CreateObject("DrivingCanvas");
-    canvasObj.AddComponent<Canvas>().sortingOrder = look.sortingOrder;
+    auto& canvas = canvasObj.AddComponent<Canvas>();
+    canvas.sortingOrder = look.sortingOrder;
+    canvas.hud = true;
 
     // Built inactive: the gauge wakes hidden and only the car's start shows it.
     Template gauge{"Speedometer", [&](GameObject& root) {
