@@ -4,6 +4,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/render/screen_labels.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/text.h"
 
@@ -62,6 +63,13 @@ NameLabelSettings LoadNameLabelSettings(const std::string& path) {
             r.flagOffset = {o[0].get<float>(), o[1].get<float>()};
         }
         r.alwaysOnTop = doc.value("alwaysOnTop", r.alwaysOnTop);
+        if (doc.contains("screen")) {
+            const json& sc = doc.at("screen");
+            r.minEm = ReadPositive(sc, "minEm", r.minEm);
+            r.maxEm = ReadPositive(sc, "maxEm", r.maxEm);
+            r.maxWidth = ReadPositive(sc, "maxWidth", r.maxWidth);
+            if (r.maxEm < r.minEm) throw std::runtime_error("'screen.maxEm' is below 'screen.minEm'");
+        }
         return r;
     } catch (const std::exception& e) {
         Log::Warn("name label: " + path + ": " + e.what() + "; using the default look");
@@ -90,6 +98,10 @@ FollowName& BuildNameLabel(Engine& engine, const std::string& objectName, const 
     flag.faceCamera = true;
     flag.alwaysOnTop = settings.alwaysOnTop;
 
+    auto& onScreen = label.AddComponent<ScreenLabel>();
+    onScreen.minEm = settings.minEm;
+    onScreen.maxEm = settings.maxEm;
+    onScreen.maxWidth = settings.maxWidth;
     return label.AddComponent<FollowName>();
 }
 

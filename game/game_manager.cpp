@@ -189,12 +189,15 @@ void GameManager::BowlingSecondTry() {
 void GameManager::Retry() {
     if (playerController) playerController->Reset_(false);
     if (zoneManager) zoneManager->ReloadZoneAsync();
+    // The wheel's reward text belongs to the level it was won in.
+    if (ui) ui->UpdateRewardSpin("");
 }
 
 void GameManager::NextLevel() {
     if (playerController) playerController->Reset_(false);
     if (zoneManager) zoneManager->NextZoneAsync();
     if (!ui) return;
+    ui->UpdateRewardSpin("");
     if (zoneManager && zoneManager->BonusLvl())
         ui->UpdateBonus();
     else

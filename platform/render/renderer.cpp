@@ -11,6 +11,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/primitives.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/screen_labels.h"
 #include "platform/render/sprite.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/button.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/overlay.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/screen_box.h"
 #include "platform/ui/text.h"
 
 #include <epoxy/gl.h>
@@ -362,7 +364,7 @@ struct Renderer::Impl {
     size_t quadCapacity = 0;
     GLuint spriteTex = 0, fontTex = 0;
     uint64_t spriteVersion = 0, fontVersion = 0;
-    FontAtlas font;
+    FontAtlas& font;
     // Uniform locations.
     struct {
         GLint viewProj, sunDir, sunColor, ambSky, ambGround, camPos,
@@ -390,13 +392,16 @@ struct Renderer::Impl {
     std::vector<GlyphQuad> glyphScratch;
     std::vector<float> lineWidthScratch;
     std::vector<int> lineOfScratch;
+    std::string fieldShown;  // a long name shortened to fit its field
+    std::vector<std::pair<glm::vec2, glm::vec2>> labelPos;
+    std::vector<glm::vec4> labelUvs;
 
     // Per-frame view.
     glm::mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
     glm::vec3 camPos{0.0f}, camRight{1, 0, 0}, camUp{0, 1, 0}, camFwd{0, 0, 1};
     Sprite white, softCircle;
 
-    explicit Impl(Engine& e) : engine(e) {}
+    explicit Impl(Engine& e) : engine(e), font(e.System<Fonts>().atlas) {}
     ~Impl() {
         if (!ready) return;
         glDeleteVertexArrays(1, &meshVao);
@@ -423,6 +428,7 @@ struct Renderer::Impl {
     void Particles(const ParticleSystem& ps, QuadBatch& b, bool overlay, const glm::mat3* toCanvas = nullptr);
     void Lines(QuadBatch& b);
     void WorldText(const Text& t, QuadBatch& b);
+    void ScreenLabelQuads(int width, int height, QuadBatch& b);
     void Flush(QuadBatch& b, bool additive, RenderStats& stats);
     void SetQuadView(const glm::mat4& vp, const RenderSettings* fogFrom);
     void Overlay(int width, int height, RenderStats& stats);
@@ -613,9 +619,11 @@ void Renderer::Impl::Gather() {
             } else if (auto* lr = dynamic_cast<LineRenderer*>(comp)) {
                 lines.push_back(lr);
             } else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) {
-                sprites.push_back(sr);
+                // A flag on a screen label is drawn with its label.
+                const Transform* parent = t.parent();
+                if (!parent || !parent->gameObject().GetComponent<ScreenLabel>()) sprites.push_back(sr);
             } else if (auto* tx = dynamic_cast<Text*>(comp)) {
-                worldTexts.push_back(tx);
+                if (!obj.GetComponent<ScreenLabel>()) worldTexts.push_back(tx);
             } else if (auto* dl = dynamic_cast<DirectionalLight*>(comp)) {
                 if (!sun) sun = dl;
             }
@@ -928,17 +936,12 @@ void Renderer::Impl::TextQuads(const std::string& s, bool bold, float size, floa
     pos.clear();
     uvs.clear();
     if (size <= 0.0f || s.empty()) return;
-    glm::vec2 block = font.Layout(s, bold, lineSpacing, wrapWidth > 0 ? wrapWidth / size : 0.0f, glyphScratch,
-                                  &lineWidthScratch, &lineOfScratch) * size;
-    if (autoSize && (block.x > rectSize.x || block.y > rectSize.y) && block.x > 0 && block.y > 0) {
-        const float k = std::min(rectSize.x / block.x, rectSize.y / block.y);
-        size *= std::max(k, 0.05f);
-        block = font.Layout(s, bold, lineSpacing, wrapWidth > 0 ? wrapWidth / size : 0.0f, glyphScratch,
-                            &lineWidthScratch, &lineOfScratch) * size;
-    }
+    const FontAtlas::Fit fit = font.FitInRect(s, bold, size, lineSpacing, wrapWidth, align, rectMin, rectSize, autoSize,
+                                              glyphScratch, &lineWidthScratch, &lineOfScratch);
+    size = fit.size;
     if (usedSize) *usedSize = size;
-    const glm::vec2 topLeft(rectMin.x, rectMin.y + rectSize.y);
-    const glm::vec2 origin = topLeft + AlignBlock(align, rectSize, block);
+    const glm::vec2 origin = fit.origin;
+    const glm::vec2 block = fit.block;
     for (size_t i = 0; i < glyphScratch.size(); ++i) {
         const int line = lineOfScratch[i];
         const float shift = AlignLine(align, block.x, lineWidthScratch[static_cast<size_t>(line)] * size);
@@ -988,6 +991,31 @@ void Renderer::Impl::WorldText(const Text& t, QuadBatch& b) {
     const glm::vec3 s = t.transform().lossyScale();
     auto place = [&](glm::vec2 p) { return o + camRight * ((p.x - centre.x) * s.x) + camUp * ((p.y - centre.y) * s.y); };
     EmitText(pos, uvs, place, &t, t.color, size, 0.0f, b);
+}
+
+void Renderer::Impl::ScreenLabelQuads(int width, int height, QuadBatch& b) {
+    SetQuadView(glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f), nullptr);
+    for (const ScreenLabel* label : engine.System<ScreenLabels>().labels()) {
+        if (!label->visible) continue;
+        const Text* t = label->text();
+        if (!t) continue;
+        const float k = label->pixelsPerUnit;
+        const glm::vec2 c = label->centre;
+        auto place = [&](glm::vec2 p) { return glm::vec3(c.x + p.x * k, c.y - p.y * k, 0.0f); };
+        if (const SpriteRenderer* f = label->flag()) {
+            glm::vec2 size = f->size;
+            if (size.y <= 0.0f) size.y = size.x / std::max(f->sprite.aspect(), 0.01f);
+            const glm::vec2 lo = glm::vec2(f->transform().localPosition) - f->pivot * size, hi = lo + size;
+            const glm::vec4 su = InsetUv(*f->sprite.info());
+            const glm::vec3 p[4] = {place(lo), place({hi.x, lo.y}), place(hi), place({lo.x, hi.y})};
+            const glm::vec2 uv[4] = {{su.x, su.w}, {su.z, su.w}, {su.z, su.y}, {su.x, su.y}};
+            b.Quad(p, uv, f->color);
+        }
+        const float em = t->fontSize / 100.0f;
+        TextQuads(label->shown, t->bold, em, t->lineSpacing, 0.0f, TextAlign::Center, {0, 0}, {0, 0}, false, labelPos,
+                  labelUvs, nullptr);
+        EmitText(labelPos, labelUvs, place, t, t->color, em, em * k, b);
+    }
 }
 
 void Renderer::Impl::SetQuadView(const glm::mat4& vp, const RenderSettings* fogFrom) {
@@ -1149,34 +1177,35 @@ void Renderer::Impl::DrawText(const Text& t, const std::string& s, const Color& 
 
 void Renderer::Impl::DrawField(const InputField& f, const RectTransform& rt, const glm::mat3& m, QuadBatch& b,
                                float scaleFactor) {
-    Text style;
-    style.fontSize = f.fontSize;
-    style.bold = f.bold;
-    style.alignment = f.alignment;
     // The text area: the rectangle less the padding.
     const glm::vec2 lo = rt.rectMin() + glm::vec2(f.padding, 0.0f);
     const glm::vec2 size = rt.rectSize() - glm::vec2(2 * f.padding, 0.0f);
     const bool empty = f.text().empty();
-    const std::string& s = empty ? f.placeholder : f.text();
+    float fontSize = f.fontSize;
+    const std::string& s = FieldShown(f, size.x, font, fieldShown, fontSize);
     const Color col = empty ? f.placeholderColor : f.textColor;
+    Text style;
+    style.fontSize = fontSize;
+    style.bold = f.bold;
+    style.alignment = f.alignment;
     std::vector<std::pair<glm::vec2, glm::vec2>> pos;
     std::vector<glm::vec4> uvs;
     auto place = [&](glm::vec2 p) { return glm::vec3(glm::vec2(m * glm::vec3(p, 1.0f)), 0.0f); };
     if (!(empty && f.isFocused())) {
-        TextQuads(s, f.bold, f.fontSize, 1.0f, 0.0f, f.alignment, lo, size, false, pos, uvs, nullptr);
-        EmitText(pos, uvs, place, &style, col, f.fontSize, f.fontSize * scaleFactor, b);
+        TextQuads(s, f.bold, fontSize, 1.0f, 0.0f, f.alignment, lo, size, false, pos, uvs, nullptr);
+        EmitText(pos, uvs, place, &style, col, fontSize, fontSize * scaleFactor, b);
     }
     if (!f.isFocused()) return;
     // Blinking caret after the code point at caretPosition.
     if (std::fmod(engine.time().unscaledTime(), 1.0f) > 0.55f) return;
     const std::string& txt = f.text();
-    const float fullW = font.Measure(txt, f.bold) * f.fontSize;
-    const float preW = font.Measure(txt.substr(0, Utf8Offset(txt, f.caretPosition())), f.bold) * f.fontSize;
-    const float lh = font.lineHeight() * f.fontSize;
+    const float fullW = font.Measure(txt, f.bold) * fontSize;
+    const float preW = font.Measure(txt.substr(0, Utf8Offset(txt, f.caretPosition())), f.bold) * fontSize;
+    const float lh = font.lineHeight() * fontSize;
     const glm::vec2 blockOrigin = glm::vec2(lo.x, lo.y + size.y) + AlignBlock(f.alignment, size, {fullW, lh});
     const float x = blockOrigin.x + preW;
     const float y1 = blockOrigin.y - lh * 0.1f, y0 = blockOrigin.y - lh * 0.9f;
-    const float w = std::max(2.0f, f.fontSize * 0.06f);
+    const float w = std::max(2.0f, fontSize * 0.06f);
     if (!white) return;
     const SpriteInfo* si = white.info();
     const glm::vec2 mid((si->uv.x + si->uv.z) * 0.5f, (si->uv.y + si->uv.w) * 0.5f);
@@ -1266,15 +1295,15 @@ void Renderer::Render(int width, int height) {
     // Left-handed like the scene's transforms: looking along +z with y up, +x is to the right.
     r.camRight = cam.rotation * glm::vec3(1, 0, 0);
     r.view = glm::lookAtLH(cam.position, cam.position + r.camFwd, r.camUp);
-    r.proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 170.0f)),
-                              static_cast<float>(width) / static_cast<float>(height), std::max(cam.nearClip, 0.001f),
-                              std::max(cam.farClip, cam.nearClip + 0.01f));
+    const MainCamera& mainCamera = r.engine.System<MainCamera>();
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    r.proj = mainCamera.Projection(aspect);
     r.viewProj = r.proj * r.view;
     {
         const glm::mat4 t = glm::transpose(r.viewProj);
         r.frustum = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
         for (glm::vec4& p : r.frustum) p /= glm::length(glm::vec3(p));
-        r.pixelsPerUnitAtOne = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 170.0f)) * 0.5f);
+        r.pixelsPerUnitAtOne = static_cast<float>(height) * 0.5f / std::tan(glm::radians(mainCamera.VerticalFov(aspect)) * 0.5f);
     }
 
     r.UploadTextures();
@@ -1319,6 +1348,9 @@ void Renderer::Render(int width, int height) {
     glEnable(GL_DEPTH_TEST);
     for (const Text* t : r.worldTexts)
         if (!t->alwaysOnTop) r.WorldText(*t, onTop);
+    r.Flush(onTop, false, stats_);
+    glDisable(GL_DEPTH_TEST);
+    r.ScreenLabelQuads(width, height, onTop);
     r.Flush(onTop, false, stats_);
 
     r.Overlay(width, height, stats_);
