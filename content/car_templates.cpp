@@ -214,7 +214,29 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
     wind.renderer.lengthScale = 6.0f;
     wind.main.simulationSpace = ParticleSystem::SimulationSpace::Local;
 
+    // One shot each: a green shift leaves a short bright trail, a yellow one a puff of smoke.
+    ParticleSystem& boost = AddEffect(root, "Boost", {0.0f, car.colliderCenter.y * 0.6f, -car.colliderSize.z * 0.5f}, lib.effects.boost);
+    boost.main.loop = false;
+    boost.main.duration = 0.55f;
+    boost.shape.shape = ParticleSystem::EmitShape::Box;
+    boost.shape.boxSize = {car.colliderSize.x * 0.8f, 0.3f, 0.2f};
+    boost.transform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
+    boost.renderer.additive = true;
+    boost.renderer.stretch = true;
+    boost.renderer.lengthScale = 5.0f;
+    ParticleSystem& puff = AddEffect(root, "Puff", car.exhaust, lib.effects.puff);
+    puff.main.loop = false;
+    puff.main.duration = 0.2f;
+    puff.emission.rateOverTime = 0.0f;
+    puff.emission.bursts.push_back({0.0f, static_cast<int>(lib.effects.puff.rate)});
+    puff.shape.shape = ParticleSystem::EmitShape::Cone;
+    puff.shape.angle = 35.0f;
+    puff.transform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
+    puff.main.gravityModifier = -0.08f;
+
     auto& controller = root.AddComponent<CarController>();
+    controller.boostPS = &boost;
+    controller.puffPS = &puff;
     controller.centerOfMass = &centre.transform();
     controller.catapultPoint = &catapult.transform();
     controller.front_Left_Wheel_Collider = colliders[0];
@@ -344,6 +366,8 @@ CarLibrary LoadCarLibrary(const std::string& path) {
             lib.effects.wheelTrail = ReadEffect(fx, "wheelTrail", lib.effects.wheelTrail);
             lib.effects.fire = ReadEffect(fx, "fire", lib.effects.fire);
             lib.effects.wind = ReadEffect(fx, "wind", lib.effects.wind);
+            lib.effects.boost = ReadEffect(fx, "boost", lib.effects.boost);
+            lib.effects.puff = ReadEffect(fx, "puff", lib.effects.puff);
         }
         ReadCars(*root, lib, path);
     } catch (const std::exception& e) {

@@ -79,6 +79,7 @@ struct CarEffect {
 
 struct CarEffects {
     CarEffect smoke, wheelTrail, fire, wind;
+    CarEffect boost, puff;  // a green shift's trail, a yellow shift's puff of smoke
 };
 
 struct CarLibrary {

@@ -2,6 +2,8 @@
 
 #include "driving/simple_camera_controller.h"
 #include "driving/speedometer.h"
+#include "platform/camera/camera_shake.h"
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -60,6 +62,7 @@ void CarController::NextGear() {
     if (!speedometer) return;
     const SpeedometerZone zone = speedometer->ReturnZone();
     Push(gearVelocity[static_cast<size_t>(zone)]);
+    React(zone);
     speedometer->SetRandomZones();
     ++gear;
     if (gear >= MAXGEAR) {
@@ -73,6 +76,14 @@ void CarController::NextGear() {
     }
     speedometer->NextGear(isMaxGear);
     speedometer->UpdateGearText(gear, isMaxGear);
+}
+
+void CarController::React(SpeedometerZone zone) {
+    switch (zone) {
+    case SpeedometerZone::Green: PlayIf(boostPS); break;
+    case SpeedometerZone::Yellow: PlayIf(puffPS); break;
+    case SpeedometerZone::Red: engine().System<CameraShake>().Shake(0.12f, 0.35f); break;
+    }
 }
 
 void CarController::Push(float acceleration) {

@@ -1,6 +1,7 @@
 #pragma once
 // The player's car: front-wheel drive down its lane, three gear shifts judged on the speedometer, each
 // one a push along the track, a bonus push for three green shifts, and a stop at the barrier.
+#include "driving/speedometer_zone.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -29,6 +30,7 @@ public:
     Transform* rear_Left_Wheel = nullptr;
     Transform* rear_Right_Wheel = nullptr;
     Ref<ParticleSystem> smokePS, wheelTrailPS, firePS, windPS;
+    Ref<ParticleSystem> boostPS, puffPS;  // a green shift's trail, a yellow shift's puff
     float motorForce = 600.0f;
     float offsetY = 2.0f;
 
@@ -62,6 +64,8 @@ private:
     void SetFrontTorque(float torque);
     void UpdateWheels();
     void Push(float acceleration);
+    // What the player sees of a judged shift at the car.
+    void React(SpeedometerZone zone);
 
     Ref<Rigidbody> rb;
     Ref<gf::Speedometer> speedometer;

@@ -53,6 +53,7 @@ SpeedometerZone Speedometer::ReturnZone() {
         SetAndPlayCircleEFX(yellowColor);
     }
     if (countPerfect > 2) isPerfect = true;
+    if (onJudged) onJudged(zone);
     return zone;
 }
 

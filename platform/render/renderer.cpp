@@ -1137,11 +1137,18 @@ void Renderer::Impl::DrawImage(const Image& img, const RectTransform& rt, const 
         return;
     default: break;
     }
-    if (f >= 1.0f && img.fillMethod == Image::FillMethod::Radial360) {
+    const float start = glm::clamp(img.fillStart, 0.0f, 1.0f);
+    if (start >= f) return;
+    if (f >= 1.0f && start <= 0.0f && img.fillMethod == Image::FillMethod::Radial360) {
         rectQuad({0, 0}, {1, 1});
         return;
     }
-    const Fan fan = RadialFan(img.fillMethod, img.fillOrigin, img.fillClockwise, f);
+    Fan fan = RadialFan(img.fillMethod, img.fillOrigin, img.fillClockwise, f);
+    if (start > 0.0f) {
+        // Only the part of the fan past fillStart.
+        const Fan before = RadialFan(img.fillMethod, img.fillOrigin, img.fillClockwise, start);
+        if (img.fillClockwise) fan.to = before.from; else fan.from = before.to;
+    }
     std::vector<float> angles{fan.from, fan.to};
     const glm::vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (const glm::vec2& q : corners) {
