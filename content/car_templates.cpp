@@ -253,6 +253,7 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
     controller.windPS = &wind;
     controller.motorForce = car.motorForce;
     controller.offsetY = car.offsetY;
+    if (!car.parts.empty()) controller.paint = car.parts.front().material.color;
 }
 
 } // namespace

@@ -107,6 +107,7 @@ void BuildEnemyCar(GameObject& root, const BuildData& d) {
     fire.renderer.additive = true;
 
     auto& car = root.AddComponent<EnemyCar>();
+    car.paint = d.car.paint ? *d.car.paint : main;
     car.centerOfMass = &centre.transform();
     car.catapultPoint = &catapult.transform();
     car.front_Left_Wheel_Collider = colliders[0];

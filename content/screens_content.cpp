@@ -64,6 +64,39 @@ void AddChestAnimation(GameObject& bar, const json& j) {
     animator.clips.push_back(clip);
 }
 
+// The callout pops in: from small to a little over its size, then settles.
+void AddCalloutAnimation(UI& ui, GameObject& callout) {
+    auto& animator = callout.AddComponent<Animator>();
+    AnimClip clip;
+    clip.name = "pop";
+    clip.length = 0.3f;
+    clip.tracks.push_back({"", AnimProperty::LocalScale,
+                           {{0.0f, {0.3f, 0.3f, 1, 0}, Ease::OutBack}, {0.22f, {1.08f, 1.08f, 1, 0}, Ease::InOutQuad},
+                            {0.3f, {1, 1, 1, 0}}}});
+    animator.clips.push_back(std::move(clip));
+    ui.calloutAnimator = &animator;
+}
+
+Color HexColor(const json& j, const char* key, Color fallback) {
+    if (!j.contains(key)) return fallback;
+    const std::string hex = j.at(key).get<std::string>();
+    if (hex.size() != 7 || hex[0] != '#') throw std::runtime_error(std::string("'") + key + "' is not #rrggbb");
+    return Rgb(static_cast<uint32_t>(std::stoul(hex.substr(1), nullptr, 16)));
+}
+
+void ReadCallouts(UI& ui, const json& j) {
+    ui.missedText = j.value("missed", ui.missedText);
+    ui.secondTryText = j.value("secondTry", ui.secondTryText);
+    ui.missedColor = HexColor(j, "missedColor", ui.missedColor);
+    ui.secondTryColor = HexColor(j, "secondTryColor", ui.secondTryColor);
+    ui.scoreColor = HexColor(j, "scoreColor", ui.scoreColor);
+    ui.calloutSeconds = j.value("seconds", ui.calloutSeconds);
+    if (j.contains("score")) {
+        const json& score = j.at("score");
+        for (size_t i = 0; i < ui.scoreTexts.size() && i < score.size(); ++i) ui.scoreTexts[i] = score.at(i).get<std::string>();
+    }
+}
+
 void Bind(UI& ui, const OverlayNodes& nodes) {
     ui.mainMenu = &Node(nodes, "MainMenu");
     ui.winPanel = &Node(nodes, "WinPanel");
@@ -78,6 +111,7 @@ void Bind(UI& ui, const OverlayNodes& nodes) {
     ui.rewardSpinTMP = &Part<Text>(nodes, "RewardSpinLabel");
     ui.enemyImageCountry = &Part<Image>(nodes, "EnemyFlag");
     ui.inputField = &Part<InputField>(nodes, "NameInput");
+    ui.calloutTMP = &Part<Text>(nodes, "CalloutText");
 
     auto& money = Node(nodes, "EndMoney").AddComponent<EndMoney>();
     money.coinTMP = &Part<Text>(nodes, "EndMoneyLabel");
@@ -118,6 +152,8 @@ GameObject* BuildScreens(UI& ui, const std::string& path) {
         canvas.matchWidthOrHeight = doc.value("match", canvas.matchWidthOrHeight);
         Bind(ui, nodes);
         if (doc.contains("chestAnimation")) AddChestAnimation(Node(nodes, "EndExpChest"), doc.at("chestAnimation"));
+        AddCalloutAnimation(ui, Node(nodes, "Callout"));
+        if (doc.contains("callouts")) ReadCallouts(ui, doc.at("callouts"));
         return &Node(nodes, "LoadingPanel");
     } catch (const std::exception& e) {
         Log::Error("screens: " + path + ": " + e.what() + "; the game runs without its screens");

@@ -4,6 +4,7 @@
 #include "driving/speedometer_zone.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/render/color.h"
 
 #include <array>
 #include <functional>
@@ -33,6 +34,7 @@ public:
     Ref<ParticleSystem> boostPS, puffPS;  // a green shift's trail, a yellow shift's puff
     float motorForce = 600.0f;
     float offsetY = 2.0f;
+    Color paint = Colors::White;  // the body's main colour; the driver's shirt takes it
 
     static constexpr int MAXGEAR = 4;
     static constexpr float PERFECTBONUS = 250.0f;

@@ -1,5 +1,7 @@
 #include "driving/simple_camera_controller.h"
 
+#include "platform/camera/camera_brain.h"
+
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -73,6 +75,12 @@ void SimpleCameraController::CameraOnMan(Transform* man) {
     Enable(camMan, true);
     Enable(camEnd, false);
     OrbitalOff();
+}
+
+void SimpleCameraController::CutToCar() {
+    CameraOnCar();
+    if (camCar) camCar->Warp();
+    engine().System<CameraBrain>().CutNext();
 }
 
 void SimpleCameraController::CameraOnEnd(Transform* target) {

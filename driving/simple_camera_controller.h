@@ -33,6 +33,8 @@ public:
 
     void CameraOnStart();
     void CameraOnCar();
+    // The car camera at once, without the flight back from where the last view was (a second throw).
+    void CutToCar();
     void CameraOnMan(Transform* man);
     void CameraOnEnd(Transform* target) override;
     void UpdateCarTransform(Transform* carTrans);

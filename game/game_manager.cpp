@@ -34,6 +34,7 @@ void GameManager::Publish(bool live) {
     PlayerRecord::Instance = self;
     Lanes::Instance = self;
     RewardPanels::Instance = live ? ui.get() : nullptr;
+    MatchCallouts::Instance = live ? ui.get() : nullptr;
 }
 
 void GameManager::Initialization() {
@@ -181,6 +182,7 @@ void GameManager::EnemyWin(int numberEnemy) {
 
 void GameManager::BowlingSecondTry() {
     bowlingSecondThrow = false;
+    if (ui) ui->ShowCallout(ui->secondTryText, ui->secondTryColor, ui->calloutSeconds);
     if (!playerController) return;
     playerController->Reset_(true);
     playerController->Start_(randomPositions[0], true);

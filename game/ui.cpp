@@ -6,6 +6,7 @@
 #include "rewards/chest.h"
 #include "rewards/end_exp_chest.h"
 #include "rewards/end_money.h"
+#include "platform/render/animator.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
@@ -34,12 +35,14 @@ void UI::OnClickPlay() {
 }
 
 void UI::OnClickContinue() {
+    HideCallout();
     ShowWin(false);
     GameManager::Instance->NextLevel();
     ShowMainMenu(true);
 }
 
 void UI::OnClickRetry() {
+    HideCallout();
     ShowLose(false);
     ShowMainMenu(true);
     HideEnemyWon();
@@ -75,6 +78,7 @@ void UI::ShowLose(bool value) {
         if (endMoney) endMoney->Hide();
         if (endExpChest) endExpChest->Hide();
     } else if (!Shown(losePanel)) {
+        HideCallout();
         if (endMoney) endMoney->Calculate(false);
         if (endExpChest) endExpChest->Calculate(false);
     }
@@ -94,7 +98,10 @@ void UI::ShowWin(bool value) {
 void UI::ShowContinueButton() { SetShown(continueButton, true); }
 
 Routine UI::WinDelay() {
+    // The score is called out until the win panel comes.
+    ShowCallout(scoreTexts[static_cast<size_t>(GameManager::gameMode) % scoreTexts.size()], scoreColor, 1.0f);
     co_await WaitSeconds(1.0f);
+    HideCallout();
     SetShown(winPanel, true);
     co_await WaitSeconds(2.0f);
     if (endMoney) endMoney->Calculate(true);
@@ -104,6 +111,32 @@ Routine UI::WinDelay() {
     ShowContinueButton();
     engine().time().targetFrameRate = kMenuFrameRate;
 }
+
+void UI::ShowCallout(const std::string& text, const Color& color, float seconds) {
+    if (!calloutTMP) return;
+    if (calloutRoutine.value) StopRoutine(calloutRoutine);
+    calloutTMP->SetText(text);
+    calloutTMP->color = color;
+    GameObject& node = calloutTMP->transform().parent() ? calloutTMP->transform().parent()->gameObject() : calloutTMP->gameObject();
+    node.SetActive(true);
+    if (calloutAnimator) calloutAnimator->SetTrigger("pop");
+    calloutRoutine = StartRoutine(CalloutFor(seconds));
+}
+
+Routine UI::CalloutFor(float seconds) {
+    co_await WaitSeconds(seconds);
+    calloutRoutine = {};
+    HideCallout();
+}
+
+void UI::HideCallout() {
+    if (!calloutTMP) return;
+    if (calloutRoutine.value) StopRoutine(calloutRoutine);
+    calloutRoutine = {};
+    if (Transform* parent = calloutTMP->transform().parent()) SetShown(Ref<GameObject>(&parent->gameObject()), false);
+}
+
+void UI::PlayerMissed() { ShowCallout(missedText, missedColor, calloutSeconds); }
 
 void UI::ShowEnemyWon(int numberEnemy) {
     if (!enemyNameWon) return;

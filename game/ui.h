@@ -1,6 +1,7 @@
 #pragma once
 // The screens: main menu, end panels, labels, the name input, the tutorial panels. The pieces that
 // pay a reward reach the chest panel and the reward label through RewardPanels.
+#include "driving/match_callouts.h"
 #include "flight/reward_panels.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
@@ -8,6 +9,7 @@
 #include "platform/core/routine.h"
 #include "platform/render/sprite.h"
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -21,7 +23,9 @@ class InputField;
 class MapProgress;
 class Text;
 
-class UI : public Component, public RewardPanels {
+class Animator;
+
+class UI : public Component, public RewardPanels, public MatchCallouts {
 public:
     static constexpr int kMenuFrameRate = 30;
     static constexpr int kMatchFrameRate = 60;
@@ -43,6 +47,14 @@ public:
     Ref<Text> rewardSpinTMP;
     Ref<Image> enemyImageCountry;
     Ref<InputField> inputField;
+    // The short message over the play view (a miss, the second throw, a score) and its pop.
+    Ref<Text> calloutTMP;
+    Ref<Animator> calloutAnimator;
+    std::string missedText = "MISSED";
+    std::string secondTryText = "SECOND TRY";
+    std::array<std::string, 5> scoreTexts{"GOAL!", "GOAL!", "GOAL!", "GOAL!", "GOAL!"};  // by sport
+    Color missedColor = Rgb(0xFF6B6B), secondTryColor = Rgb(0xFFD23F), scoreColor = Rgb(0x7DFFA8);
+    float calloutSeconds = 1.4f;
 
     // The nickname and flag on the name label of opponent n; the opponents' side fills it in when
     // the scene is built. Without it the label reads "Opponent WON" with no flag.
@@ -73,8 +85,17 @@ public:
     void ShowChestPanel(bool fromShop);
     void ShowChestPanel(float delay, bool fromShop) override;
 
+    // Pops `text` up over the play view for a moment; a newer message replaces it.
+    void ShowCallout(const std::string& text, const Color& color, float seconds);
+    void HideCallout();
+    void PlayerMissed() override;
+
     virtual Routine WinDelay();  // the win sequence
     virtual Routine DelayChestPanel(float delay, bool fromShop);
+
+private:
+    Routine CalloutFor(float seconds);
+    RoutineId calloutRoutine{};
 };
 
 // The name kept when an edit ends: an empty text or a single space becomes "Player".
