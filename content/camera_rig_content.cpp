@@ -1,6 +1,7 @@
 #include "content/camera_rig_content.h"
 
 #include "driving/simple_camera_controller.h"
+#include "platform/camera/camera_drift.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -45,6 +46,12 @@ void ReadCamera(const json& cameras, const char* key, RigCameraSettings& c) {
     c.lookAtOffset = ReadVec3(j, "lookAtOffset", c.lookAtOffset);
     c.positionDamping = j.value("positionDamping", c.positionDamping);
     c.rotationDamping = j.value("rotationDamping", c.rotationDamping);
+    if (j.contains("drift")) {
+        const json& d = j.at("drift");
+        c.driftPosition = ReadVec3(d, "position", c.driftPosition);
+        c.driftYaw = d.value("yaw", c.driftYaw);
+        c.driftSeconds = d.value("seconds", c.driftSeconds);
+    }
     if (j.contains("orbit")) {
         const json& o = j.at("orbit");
         c.orbitRadius = o.value("radius", c.orbitRadius);
@@ -72,6 +79,12 @@ VirtualCamera& AddCamera(Engine& engine, Transform& parent, const char* name, co
         cam.orbital.heightOffset = c.orbitHeight;
         cam.orbital.xAxis.maxSpeed = c.orbitSpeed;
     }
+    if (c.driftSeconds > 0.0f && (glm::length(c.driftPosition) > 0.0f || c.driftYaw != 0.0f)) {
+        auto& drift = obj.AddComponent<CameraDrift>();
+        drift.amplitude = c.driftPosition;
+        drift.yawDegrees = c.driftYaw;
+        drift.period = c.driftSeconds;
+    }
     cam.SetEnabled(c.enabled);
     return cam;
 }
@@ -80,7 +93,7 @@ VirtualCamera& AddCamera(Engine& engine, Transform& parent, const char* name, co
 
 CameraRigSettings DefaultCameraRigSettings() {
     CameraRigSettings s;
-    s.start = {.enabled = true, .priority = 20, .position = {7.0f, 4.5f, -9.0f}, .eulerAngles = {14.0f, -32.0f, 0.0f}};
+    s.start = {.enabled = true, .priority = 20, .position = {2.2f, 2.3f, -11.0f}, .eulerAngles = {8.0f, -9.5f, 0.0f}};
     s.car = {.priority = 15, .position = {0.0f, 3.2f, -7.5f}, .eulerAngles = {12.0f, 0.0f, 0.0f},
              .followOffset = {0.0f, 3.2f, -7.5f}, .positionDamping = 0.35f};
     s.man = {.priority = 5, .position = {0.0f, 6.0f, -10.0f}, .eulerAngles = {16.0f, 0.0f, 0.0f}, .fieldOfView = 60.0f,

@@ -178,6 +178,7 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
 
     GameObject& shell = AddCarChild(root, "Body", glm::vec3(0.0f));
     for (size_t i = 0; i < car.parts.size(); ++i) AddCarMesh(shell, "Part" + std::to_string(i), car.parts[i]);
+    if (!car.parts.empty()) AddWheelArches(shell, car.wheels, car.parts.front());
 
     const CarWheels& w = car.wheels;
     const CarWheelSet wheels = AddFourWheels(root, w, lib.physics);
@@ -239,6 +240,7 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
     controller.puffPS = &puff;
     controller.centerOfMass = &centre.transform();
     controller.catapultPoint = &catapult.transform();
+    controller.body = &shell.transform();
     controller.front_Left_Wheel_Collider = colliders[0];
     controller.front_Right_Wheel_Collider = colliders[1];
     controller.rear_Left_Wheel_Collider = colliders[2];
@@ -308,6 +310,28 @@ GameObject& AddCarChild(GameObject& parent, const std::string& name, glm::vec3 p
     GameObject& obj = parent.scene().CreateObject(name, &parent.transform());
     obj.transform().localPosition = position;
     return obj;
+}
+
+void AddWheelArches(GameObject& shell, const CarWheels& w, const CarPart& body) {
+    // A dark well in each side of the body around the tyre: the arch the wheel sits in. The body's
+    // footprint casts the car's shadow.
+    if (Transform* first = shell.transform().firstChild())
+        if (auto* mesh = first->gameObject().GetComponent<MeshRenderer>()) mesh->castsBlobShadow = true;
+    const float side = body.position.x + body.size.x * 0.5f + 0.012f;
+    const float y = w.mount - w.suspension * 0.5f;
+    const Color well = Color(body.material.color.r * 0.22f, body.material.color.g * 0.22f, body.material.color.b * 0.24f, 1.0f);
+    int n = 0;
+    for (const float z : {w.front, w.rear})
+        for (const float x : {-side, side}) {
+            CarPart arch;
+            arch.shape = MeshShape::Cylinder;
+            arch.position = {x, y, z};
+            arch.size = {2.35f * w.radius, 0.025f, 2.35f * w.radius};
+            arch.eulerAngles = {0.0f, 0.0f, 90.0f};
+            arch.material.color = well;
+            arch.material.gloss = 0.0f;
+            AddCarMesh(shell, "Arch" + std::to_string(n++), arch);
+        }
 }
 
 void AddCarMesh(GameObject& parent, const std::string& name, const CarPart& part) {

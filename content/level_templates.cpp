@@ -48,6 +48,9 @@ GameObject& AddPart(GameObject& parent, const PartDesc& part, const std::string&
     const MeshShape shape = ShapeOf(part.shape);
     auto& mesh = obj.AddComponent<MeshRenderer>(shape, part.color);
     mesh.castsBlobShadow = part.collider && part.center.y > part.size.y * 0.5f + 0.05f;
+    // A big round piece (a green, a wheel) keeps a round outline at any distance.
+    const bool round = shape == MeshShape::Cylinder || shape == MeshShape::Sphere || shape == MeshShape::Torus;
+    mesh.smooth = round && std::max(part.size.x, part.size.z) >= 4.0f;
     if (part.collider) {
         Collider* collider = nullptr;
         if (shape == MeshShape::Sphere) collider = &obj.AddComponent<SphereCollider>(glm::vec3(0.0f), 0.5f);
@@ -211,7 +214,8 @@ void BuildLevel(GameObject& root, const LevelContent& content, const LevelDesc& 
         surface.center = {0.0f, v.size.y * 0.5f - 0.05f, 0.0f};
         surface.size = {v.size.x, 0.1f, v.size.z};
         surface.color = v.color;
-        AddPart(obj, surface, "Surface");
+        surface.color.a = 0.86f;
+        AddPart(obj, surface, "Surface").GetComponent<MeshRenderer>()->material.water = true;
     });
     AddVolumes(root, level.camEnd, "CamEnd", [](GameObject& obj, const VolumeDesc& v) {
         auto& box = obj.AddComponent<BoxCollider>(glm::vec3(0.0f), v.size);

@@ -10,6 +10,8 @@
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/particle_system.h"
 
+#include <cmath>
+
 namespace gf {
 
 namespace {
@@ -56,6 +58,22 @@ void CarController::FixedUpdate() {
     if (!speedometer) return;
     speedometer->WorkOn(speed);
     if (!isMaxGear && speedometer->AutoNextGear()) NextGear();
+}
+
+void CarController::Update() {
+    if (!body) return;
+    if (isStart || isWall) {
+        body->localPosition = glm::vec3(0.0f);
+        body->SetLocalEulerAngles(glm::vec3(0.0f));
+        return;
+    }
+    // Parked with the engine running: the body trembles and rocks a little, and puffs now and then.
+    const float dt = engine().time().unscaledDeltaTime();
+    const float before = idleTime;
+    idleTime += dt;
+    body->localPosition = {0.0f, 0.012f * std::sin(idleTime * 31.0f), 0.0f};
+    body->SetLocalEulerAngles({0.35f * std::sin(idleTime * 2.3f), 0.0f, 0.5f * std::sin(idleTime * 1.7f + 0.6f)});
+    if (smokePS && std::floor(before / 0.45f) != std::floor(idleTime / 0.45f)) smokePS->Emit(1);
 }
 
 void CarController::NextGear() {

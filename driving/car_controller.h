@@ -24,6 +24,7 @@ public:
     // Template settings.
     Transform* centerOfMass = nullptr;   // children of the car: they live as long as it
     Transform* catapultPoint = nullptr;
+    Transform* body = nullptr;           // the visible shell: it idles while the car waits
     Ref<WheelCollider> front_Left_Wheel_Collider, front_Right_Wheel_Collider;
     Ref<WheelCollider> rear_Left_Wheel_Collider, rear_Right_Wheel_Collider;
     Transform* front_Left_Wheel = nullptr;
@@ -60,6 +61,7 @@ public:
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
+    void Update() override;
     void OnTriggerEnter(Collider& other) override;
 
 private:
@@ -80,6 +82,7 @@ private:
     bool isWall = false;
     bool isMaxGear = false;
     AccountStateHandler _delStop;
+    float idleTime = 0.0f;
 };
 
 } // namespace gf

@@ -56,8 +56,10 @@ void SimpleCameraController::CameraOnCar() {
     Apply(camCar, 15);
     Apply(camMan, 5);
     Apply(camEnd, 2);
-    // The start camera keeps its state, so the view blends from it to the car.
+    // The start camera keeps its state, so the view blends from it to the car. The car camera itself
+    // starts where it wants to be: it was left wherever the last car stopped.
     Enable(camCar, true);
+    if (camCar) camCar->Warp();
     Enable(camMan, false);
     Enable(camEnd, false);
     OrbitalOff();
@@ -79,7 +81,6 @@ void SimpleCameraController::CameraOnMan(Transform* man) {
 
 void SimpleCameraController::CutToCar() {
     CameraOnCar();
-    if (camCar) camCar->Warp();
     engine().System<CameraBrain>().CutNext();
 }
 

@@ -1,6 +1,9 @@
 #include "game/game_manager.h"
 
 #include "driving/player_controller.h"
+#include "driving/speedometer.h"
+#include "game/celebration.h"
+#include "platform/physics/rigidbody.h"
 #include "flight/reward_panels.h"
 #include "game/save_manager.h"
 #include "game/ui.h"
@@ -147,8 +150,19 @@ void GameManager::PlayerWin() {
     if (!MatchPlaying) return;
     MatchPlaying = false;
     isWin = true;
+    Celebrate();
     if (ui) ui->StartRoutine(ui->WinDelay());
     if (zoneManager) zoneManager->CalculateAndSaveNextZones();
+}
+
+void GameManager::Celebrate() {
+    Celebration* party = celebration.get();
+    PlayerController* player = playerController.get();
+    if (!party || !player) return;
+    ManController* man = player->manController.get();
+    Rigidbody* pelvis = man ? man->rb_Pelvis.get() : nullptr;
+    const bool perfect = player->speedometer && player->speedometer->IsPerfect();
+    party->Play(pelvis ? pelvis->position() : man ? man->transform().position() : glm::vec3(0.0f), perfect);
 }
 
 void GameManager::Lose() {

@@ -23,6 +23,7 @@
 
 namespace gf {
 
+class Celebration;
 class PlayerController;
 class ZoneManager;
 class UI;
@@ -41,6 +42,7 @@ public:
     static constexpr int kCarCount = gf::SaveData::kFirstRunCarCount;
 
     Ref<PlayerController> playerController;
+    Ref<Celebration> celebration;  // confetti and cheering crowds for the player's goal
     bool firstTraining = false;   // tutorial panel 1 (gear shift) still to be shown
     bool secondTraining = false;  // tutorial panel 2 (steering the man) still to be shown
 
@@ -106,6 +108,7 @@ private:
     void InitCallback();
     void OnHideGame(bool isGameShown);
     void ApplyTimeScale();
+    void Celebrate();
     void Save();
     void ReportMissingCollaborators() const;
     void ShowPanel(const Ref<GameObject>& panel, bool shown);

@@ -117,6 +117,51 @@ void main() {
 }
 )";
 
+// Water: the mesh stream's water surfaces, drawn after the opaque meshes with their own light. Two
+// sets of waves scroll across the surface in world space; bright crests run where they meet; looking
+// down the water is deep and dark, at a glance it takes the sky's colour.
+const char* kWaterVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec4 vColor;
+void main() {
+    vWorld = aPos;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kWaterFs = R"(
+precision highp float;
+in vec3 vWorld;
+in vec4 vColor;
+uniform vec3 uCamPos;
+uniform vec4 uSky;
+uniform vec4 uFogColor;
+uniform vec2 uFog;
+uniform float uTime;
+out vec4 fragColor;
+void main() {
+    vec2 p = vWorld.xz;
+    float a = sin(p.x * 0.8 + p.y * 0.3 + uTime * 1.6) + sin(p.y * 1.1 - p.x * 0.2 - uTime * 1.2);
+    float b = sin((p.x - p.y) * 1.7 + uTime * 2.3) * 0.6 + sin(p.x * 2.6 - uTime * 1.9) * 0.4;
+    float w = (a + b) * 0.25;
+    float crest = 1.0 - smoothstep(0.0, 0.09, abs(w - 0.35));
+    vec3 toCam = uCamPos - vWorld;
+    float dist = length(toCam);
+    float glance = 1.0 - clamp(toCam.y / max(dist, 1e-4), 0.0, 1.0);
+    glance = glance * glance * glance;
+    vec3 deep = vColor.rgb * vec3(0.45, 0.62, 0.78);
+    vec3 c = mix(deep, vColor.rgb, 0.55 + 0.25 * w);
+    c = mix(c, uSky.rgb, glance * 0.55);
+    c += vec3(0.85, 0.95, 1.0) * crest * 0.35;
+    float f = clamp(dist * uFog.x + uFog.y, 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor.rgb, f), mix(vColor.a, 1.0, glance * 0.5));
+}
+)";
+
 // The sky: a grid of strips over the screen at the far plane; the gradient is worked out per vertex
 // (it is smooth), and drawn after the opaque meshes so covered pixels cost nothing.
 const char* kSkyVs = R"(
@@ -350,10 +395,10 @@ glm::vec2 RayExit(glm::vec2 c, float deg) {
 struct Renderer::Impl {
     Engine& engine;
     bool ready = false;
-    GLuint meshProg = 0, skyProg = 0;
+    GLuint meshProg = 0, skyProg = 0, waterProg = 0;
     std::array<GLuint, 4> quadProgs{};  // picture, text; then both with fog
     bool quadFog = false;
-    std::array<MeshData, 32> meshes{};  // 8 shapes in each MeshDetail, finest first
+    std::array<MeshData, 40> meshes{};  // 8 shapes in each MeshDetail: fine, medium, coarse, tiny, smooth
     std::array<glm::vec3, 8> boundsMin{}, boundsMax{};
     GLuint skyVao = 0, skyVbo = 0;
     GLuint meshVao = 0, meshVbo = 0, meshIbo = 0;
@@ -373,13 +418,16 @@ struct Renderer::Impl {
     struct {
         GLint invViewProj, camPos, top, horizon;
     } su{};
+    struct {
+        GLint viewProj, camPos, sky, fogColor, fog, time;
+    } wu{};
     struct QuadUniforms {
         GLint viewProj, sprites, font, camPos, fogColor, fog;
     };
     std::array<QuadUniforms, 4> qus{};
 
     // Gathered each frame.
-    std::vector<MeshDraw> opaque, transparent, offscreenCasters;
+    std::vector<MeshDraw> opaque, transparent, water, offscreenCasters;
     std::array<glm::vec4, 6> frustum{};  // planes, normals pointing inwards
     float pixelsPerUnitAtOne = 500.0f;     // screen pixels of one world unit at a depth of one
     std::vector<const MeshRenderer*> receivers;
@@ -415,6 +463,7 @@ struct Renderer::Impl {
         glDeleteTextures(1, &fontTex);
         glDeleteProgram(meshProg);
         glDeleteProgram(skyProg);
+        glDeleteProgram(waterProg);
         for (GLuint p : quadProgs) glDeleteProgram(p);
     }
 
@@ -449,10 +498,11 @@ struct Renderer::Impl {
 bool Renderer::Impl::Init() {
     meshProg = Link(kMeshVs, kMeshFs, "mesh");
     skyProg = Link(kSkyVs, kSkyFs, "sky");
+    waterProg = Link(kWaterVs, kWaterFs, "water");
     const char* quadDefines[4] = {"#define TEXT 0\n#define FOG 0\n", "#define TEXT 1\n#define FOG 0\n",
                                   "#define TEXT 0\n#define FOG 1\n", "#define TEXT 1\n#define FOG 1\n"};
     for (size_t i = 0; i < 4; ++i) quadProgs[i] = Link(kQuadVs, kQuadFs, "quad", quadDefines[i]);
-    if (!meshProg || !skyProg || std::find(quadProgs.begin(), quadProgs.end(), 0u) != quadProgs.end()) return false;
+    if (!meshProg || !skyProg || !waterProg || std::find(quadProgs.begin(), quadProgs.end(), 0u) != quadProgs.end()) return false;
 
     mu.viewProj = glGetUniformLocation(meshProg, "uViewProj");
     mu.sunDir = glGetUniformLocation(meshProg, "uSunDir");
@@ -466,6 +516,9 @@ bool Renderer::Impl::Init() {
     su.camPos = glGetUniformLocation(skyProg, "uCamPos");
     su.top = glGetUniformLocation(skyProg, "uTop");
     su.horizon = glGetUniformLocation(skyProg, "uHorizon");
+    wu = {glGetUniformLocation(waterProg, "uViewProj"), glGetUniformLocation(waterProg, "uCamPos"),
+          glGetUniformLocation(waterProg, "uSky"),      glGetUniformLocation(waterProg, "uFogColor"),
+          glGetUniformLocation(waterProg, "uFog"),      glGetUniformLocation(waterProg, "uTime")};
     for (size_t i = 0; i < 4; ++i) {
         const GLuint p = quadProgs[i];
         qus[i] = {glGetUniformLocation(p, "uViewProj"), glGetUniformLocation(p, "uSprites"),
@@ -476,7 +529,7 @@ bool Renderer::Impl::Init() {
         glUniform1i(qus[i].font, 1);
     }
 
-    for (int i = 0; i < 32; ++i) {
+    for (int i = 0; i < 40; ++i) {
         const auto shape = static_cast<MeshShape>(i % 8);
         meshes[static_cast<size_t>(i)] = BuildPrimitive(shape, static_cast<MeshDetail>(i / 8));
         if (i < 8) PrimitiveBounds(shape, boundsMin[static_cast<size_t>(i)], boundsMax[static_cast<size_t>(i)]);
@@ -571,6 +624,7 @@ void Renderer::Impl::UploadTextures() {
 void Renderer::Impl::Gather() {
     opaque.clear();
     transparent.clear();
+    water.clear();
     offscreenCasters.clear();
     receivers.clear();
     receiverModels.clear();
@@ -612,8 +666,10 @@ void Renderer::Impl::Gather() {
                 // Each level keeps a round outline within about 0.8 px of the true one at its largest
                 // (radius overstates a round shape's size on screen about 1.7 times).
                 const float px = depth > 0.0f ? radius / depth * pixelsPerUnitAtOne : 1e9f;
-                const int detail = px < 14.0f ? 3 : px < 28.0f ? 2 : px < 54.0f ? 1 : 0;
-                (mr->material.color.a < 0.999f ? transparent : opaque).push_back({mr, model, depth, detail});
+                const int detail = mr->smooth ? static_cast<int>(MeshDetail::Smooth)
+                                   : px < 14.0f ? 3 : px < 28.0f ? 2 : px < 54.0f ? 1 : 0;
+                if (mr->material.water) water.push_back({mr, model, depth, detail});
+                else (mr->material.color.a < 0.999f ? transparent : opaque).push_back({mr, model, depth, detail});
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
                 if (!ps->inOverlay()) particles.push_back(ps);
             } else if (auto* lr = dynamic_cast<LineRenderer*>(comp)) {
@@ -700,6 +756,8 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
     meshIndices.clear();
     fill(opaque);
     const size_t opaqueIndices = meshIndices.size();
+    fill(water);
+    const size_t waterEnd = meshIndices.size();
     fill(transparent);
 
     glBindVertexArray(meshVao);
@@ -725,12 +783,34 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(opaqueIndices), GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
     }
-    if (meshIndices.size() > opaqueIndices) {
+    if (waterEnd > opaqueIndices) {
+        glUseProgram(waterProg);
+        glUniformMatrix4fv(wu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(wu.camPos, 1, glm::value_ptr(camPos));
+        glUniform4fv(wu.sky, 1, glm::value_ptr(rs.skyHorizon));
+        glUniform4fv(wu.fogColor, 1, glm::value_ptr(rs.fogColor));
+        if (rs.fog && rs.fogEnd > rs.fogStart) {
+            const float k = 1.0f / (rs.fogEnd - rs.fogStart);
+            glUniform2f(wu.fog, k, -rs.fogStart * k);
+        } else {
+            glUniform2f(wu.fog, 0.0f, 0.0f);
+        }
+        // Real time, so the water moves on behind a paused game too.
+        glUniform1f(wu.time, std::fmod(engine.time().unscaledTime(), 628.3185f));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(waterEnd - opaqueIndices), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(opaqueIndices * sizeof(uint32_t)));
+        ++stats.drawCalls;
+        glDisable(GL_BLEND);
+        glUseProgram(meshProg);
+    }
+    if (meshIndices.size() > waterEnd) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(meshIndices.size() - opaqueIndices), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(opaqueIndices * sizeof(uint32_t)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(meshIndices.size() - waterEnd), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(waterEnd * sizeof(uint32_t)));
         ++stats.drawCalls;
         glDepthMask(GL_TRUE);
     }
@@ -796,6 +876,7 @@ void Renderer::Impl::BlobShadows(const RenderSettings& rs, QuadBatch& b) {
     };
     for (const MeshDraw& d : opaque) castOne(d);
     for (const MeshDraw& d : transparent) castOne(d);
+    for (const MeshDraw& d : water) castOne(d);
     for (const MeshDraw& d : offscreenCasters) castOne(d);
 }
 
