@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -40,6 +41,7 @@ PartDesc ReadPart(const json& j) {
     p.collider = j.value("collider", p.collider);
     p.layer = j.value("layer", p.layer);
     p.bounciness = j.value("bounciness", p.bounciness);
+    p.unlit = j.value("unlit", p.unlit);
     return p;
 }
 
@@ -55,6 +57,8 @@ VolumeDesc ReadVolume(const json& j) {
     v.center = Vec3(j, "center", v.center);
     v.size = Vec3(j, "size", v.size);
     v.color = ReadColor(j, v.color);
+    v.orbitRadius = j.value("orbitRadius", v.orbitRadius);
+    v.focus = Vec3(j, "focus", v.focus);
     return v;
 }
 
@@ -149,6 +153,28 @@ void ReadCommon(const json& doc, LevelContent& c) {
         c.barrier.stopperWidth = b.value("stopperWidth", c.barrier.stopperWidth);
         c.barrier.brake = b.value("brake", c.barrier.brake);
         c.barrier.kit = b.value("kit", c.barrier.kit);
+    }
+    if (doc.contains("stands")) {
+        const json& st = doc.at("stands");
+        StandsDesc& d = c.stands;
+        d.present = true;
+        d.sideX = st.value("sideX", d.sideX);
+        d.fromTarget = st.value("fromTarget", d.fromTarget);
+        d.toTarget = st.value("toTarget", d.toTarget);
+        d.rows = std::max(1, st.value("rows", d.rows));
+        d.rowDepth = st.value("rowDepth", d.rowDepth);
+        d.rowRise = st.value("rowRise", d.rowRise);
+        d.fanRows = std::clamp(st.value("fanRows", d.fanRows), 0, d.rows);
+        d.fanSpacing = std::max(0.5f, st.value("fanSpacing", d.fanSpacing));
+        const auto colour = [](const json& v) {
+            const std::string hex = v.get<std::string>();
+            if (hex.size() != 7 || hex[0] != '#') throw std::runtime_error("colour '" + hex + "' is not #rrggbb");
+            return Rgb(static_cast<uint32_t>(std::stoul(hex.substr(1), nullptr, 16)));
+        };
+        if (st.contains("seat")) d.seat = colour(st.at("seat"));
+        if (st.contains("step")) d.step = colour(st.at("step"));
+        if (st.contains("shirts")) for (const json& v : st.at("shirts")) d.shirts.push_back(colour(v));
+        if (st.contains("skins")) for (const json& v : st.at("skins")) d.skins.push_back(colour(v));
     }
     if (doc.contains("kits"))
         for (const auto& [name, kit] : doc.at("kits").items()) c.kits[name].parts = ReadParts(kit, "parts");

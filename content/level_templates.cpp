@@ -6,6 +6,7 @@
 #include "flight/goal_trigger.h"
 #include "flight/goalkeeper.h"
 #include "flight/mark_trigger.h"
+#include "flight/crowd.h"
 #include "flight/water.h"
 #include "opponents/enemy_target.h"
 #include "platform/core/game_object.h"
@@ -47,6 +48,7 @@ GameObject& AddPart(GameObject& parent, const PartDesc& part, const std::string&
     obj.layer = part.layer;
     const MeshShape shape = ShapeOf(part.shape);
     auto& mesh = obj.AddComponent<MeshRenderer>(shape, part.color);
+    mesh.material.unlit = part.unlit;
     mesh.castsBlobShadow = part.collider && part.center.y > part.size.y * 0.5f + 0.05f;
     // A big round piece (a green, a wheel) keeps a round outline at any distance.
     const bool round = shape == MeshShape::Cylinder || shape == MeshShape::Sphere || shape == MeshShape::Torus;
@@ -171,6 +173,46 @@ void AddBarrier(GameObject& root, const LevelContent& content, float barrierZ) {
     stopper.brake = b.brake;
 }
 
+// Steps of seats down one side of the ground, the fans on the front rows; `side` is -1 or +1.
+void AddStand(GameObject& root, const StandsDesc& d, float targetZ, float side, Crowd& crowd) {
+    GameObject& stand = root.scene().CreateObject(side < 0 ? "StandLeft" : "StandRight", &root.transform());
+    const float length = d.toTarget - d.fromTarget;
+    const float midZ = targetZ + (d.fromTarget + d.toTarget) * 0.5f;
+    for (int r = 0; r < d.rows; ++r) {
+        PartDesc stepPart;
+        stepPart.shape = "Box";
+        stepPart.size = {d.rowDepth, d.rowRise * static_cast<float>(r + 1), length};
+        stepPart.center = {side * (d.sideX + d.rowDepth * (static_cast<float>(r) + 0.5f)), stepPart.size.y * 0.5f, midZ};
+        stepPart.color = r % 2 == 0 ? d.seat : d.step;
+        AddPart(stand, stepPart, "Row" + std::to_string(r));
+    }
+    if (d.shirts.empty() || d.skins.empty()) return;
+    const int perRow = std::max(1, static_cast<int>(length / d.fanSpacing));
+    int n = 0;
+    for (int r = 0; r < d.fanRows; ++r)
+        for (int i = 0; i < perRow; ++i, ++n) {
+            // Seats are not filled in a pattern: every third or so stays empty.
+            const unsigned h = static_cast<unsigned>(n) * 2654435761u + (side < 0 ? 97u : 13u);
+            if (h % 7u < 2u) continue;
+            GameObject& fan = root.scene().CreateObject("Fan", &stand.transform());
+            const float z = targetZ + d.fromTarget + d.fanSpacing * (static_cast<float>(i) + 0.5f);
+            fan.transform().localPosition = {side * (d.sideX + d.rowDepth * (static_cast<float>(r) + 0.5f)),
+                                             d.rowRise * static_cast<float>(r + 1), z};
+            PartDesc body;
+            body.size = {0.55f, 0.75f, 0.4f};
+            body.center = {0.0f, 0.38f, 0.0f};
+            body.color = d.shirts[(h >> 3) % d.shirts.size()];
+            AddPart(fan, body, "Shirt");
+            PartDesc head;
+            head.shape = "Sphere";
+            head.size = glm::vec3(0.36f);
+            head.center = {0.0f, 0.95f, 0.0f};
+            head.color = d.skins[(h >> 7) % d.skins.size()];
+            AddPart(fan, head, "Head");
+            crowd.fans.push_back(&fan.transform());
+        }
+}
+
 void AddVolumes(GameObject& root, const std::vector<VolumeDesc>& volumes, const char* name,
                 const std::function<void(GameObject&, const VolumeDesc&)>& finish) {
     int n = 0;
@@ -220,7 +262,14 @@ void BuildLevel(GameObject& root, const LevelContent& content, const LevelDesc& 
     AddVolumes(root, level.camEnd, "CamEnd", [](GameObject& obj, const VolumeDesc& v) {
         auto& box = obj.AddComponent<BoxCollider>(glm::vec3(0.0f), v.size);
         box.isTrigger = true;
-        obj.AddComponent<CamEndTrigger>().boxCollider = &box;
+        auto& trigger = obj.AddComponent<CamEndTrigger>();
+        trigger.boxCollider = &box;
+        trigger.orbitRadius = v.orbitRadius;
+        if (v.focus != glm::vec3(0.0f)) {
+            GameObject& focus = obj.scene().CreateObject("Focus", &obj.transform());
+            focus.transform().localPosition = v.focus;
+            trigger.focus = &focus.transform();
+        }
     });
 
     n = 0;
@@ -233,6 +282,11 @@ void BuildLevel(GameObject& root, const LevelContent& content, const LevelDesc& 
         AddKit(obj, content, p.kit);
     }
     for (const PartDesc& d : level.decor) AddPart(root, d, "Decor");
+    if (content.stands.present) {
+        GameObject& fans = scene.CreateObject("Crowd", &root.transform());
+        auto& crowd = fans.AddComponent<Crowd>();
+        for (const float side : {-1.0f, 1.0f}) AddStand(fans, content.stands, level.target.position.z, side, crowd);
+    }
 }
 
 LevelTemplates MakeLevelTemplates(std::shared_ptr<const LevelContent> content) {

@@ -71,7 +71,7 @@ void AddCalloutAnimation(UI& ui, GameObject& callout) {
     clip.name = "pop";
     clip.length = 0.3f;
     clip.tracks.push_back({"", AnimProperty::LocalScale,
-                           {{0.0f, {0.3f, 0.3f, 1, 0}, Ease::OutBack}, {0.22f, {1.08f, 1.08f, 1, 0}, Ease::InOutQuad},
+                           {{0.0f, {0.3f, 0.3f, 1, 0}, Ease::OutBack}, {0.22f, {1.05f, 1.05f, 1, 0}, Ease::InOutQuad},
                             {0.3f, {1, 1, 1, 0}}}});
     animator.clips.push_back(std::move(clip));
     ui.calloutAnimator = &animator;

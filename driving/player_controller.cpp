@@ -184,8 +184,9 @@ void PlayerController::Reset_(bool secondChance) {
     correctionTouch = false;
     if (auto* rig = Rig()) {
         // A second throw cuts straight to the car back at its start, rather than flying back down the track.
+        // Likewise the next match starts on the start view, not on a flight back from the last goal.
         if (secondChance) rig->CutToCar();
-        else rig->CameraOnStart();
+        else rig->CutToStart();
     }
     CreateNewMan();
     if (carController) carController->Reset_();

@@ -1070,7 +1070,10 @@ void Renderer::Impl::WorldText(const Text& t, QuadBatch& b) {
     const glm::vec2 centre = (lo + hi) * 0.5f;
     const glm::vec3 o = t.transform().position();
     const glm::vec3 s = t.transform().lossyScale();
-    auto place = [&](glm::vec2 p) { return o + camRight * ((p.x - centre.x) * s.x) + camUp * ((p.y - centre.y) * s.y); };
+    const glm::quat r = t.transform().rotation();
+    const glm::vec3 right = t.faceCamera ? camRight : r * glm::vec3(1, 0, 0);
+    const glm::vec3 up = t.faceCamera ? camUp : r * glm::vec3(0, 1, 0);
+    auto place = [&](glm::vec2 p) { return o + right * ((p.x - centre.x) * s.x) + up * ((p.y - centre.y) * s.y); };
     EmitText(pos, uvs, place, &t, t.color, size, 0.0f, b);
 }
 
