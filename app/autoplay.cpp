@@ -105,6 +105,7 @@ float Autoplay::DrawShiftPoint(float red, float green) {
 
 void Autoplay::EndOfFrame() {
     if (finished()) return;
+    if (phase_ == Phase::Match) WatchCar();
     if (releaseNext_) {
         engine_.pointer().Release({pointerX_, pointerY_});
         releaseNext_ = false;
@@ -158,6 +159,8 @@ void Autoplay::StartMatch(GameManager& gm) {
     outcomeTime_ = driveSeconds_ = -1.0;
     outcome_.clear();
     zones_.clear();
+    shiftClock_.clear();
+    throwClock_ = endClock_ = -1.0;
     lastGear_ = 0;
     lastPerfect_ = 0;
     shiftAt_ = -1.0f;
@@ -177,14 +180,17 @@ void Autoplay::HookEnemyWon(GameManager& gm) {
     };
 }
 
-void Autoplay::DriveCar() {
+void Autoplay::WatchCar() {
     GameManager* gm = GameManager::Instance;
-    PlayerController* player = gm->playerController.get();
+    PlayerController* player = gm ? gm->playerController.get() : nullptr;
     CarController* car = player ? player->carController.get() : nullptr;
     Speedometer* gauge = car ? car->Speedometer() : nullptr;
     if (!car || !gauge) return;
     const double now = engine_.time().timeDouble();
-    if (car->IsWall() && driveSeconds_ < 0.0) driveSeconds_ = now - playTime_;
+    if (car->IsWall() && driveSeconds_ < 0.0) {
+        driveSeconds_ = now - playTime_;
+        throwClock_ = FrameStartClock();
+    }
 
     // A shift happened in the frame just run: judged on the needle as it stood before it.
     const int gear = car->Gear();
@@ -193,6 +199,7 @@ void Autoplay::DriveCar() {
         if (gauge->CountPerfect() > lastPerfect_) zone = SpeedometerZone::Green;
         else if (lastR_ < lastGreen_) zone = SpeedometerZone::Red;
         zones_.push_back(kZoneNames[static_cast<int>(zone)]);
+        shiftClock_.push_back(FrameStartClock());
         shiftAt_ = -1.0f;
     }
     lastGear_ = gear;
@@ -203,6 +210,17 @@ void Autoplay::DriveCar() {
     lastR_ = r;
     lastRed_ = red;
     lastGreen_ = green;
+}
+
+void Autoplay::DriveCar() {
+    GameManager* gm = GameManager::Instance;
+    PlayerController* player = gm->playerController.get();
+    CarController* car = player ? player->carController.get() : nullptr;
+    Speedometer* gauge = car ? car->Speedometer() : nullptr;
+    if (!car || !gauge) return;
+    const float r = gauge->Angle() / -Speedometer::MAXANGLE + 1.0f;
+    const float red = gauge->redLine ? gauge->redLine->fillAmount : 0.0f;
+    const float green = gauge->greenLine ? gauge->greenLine->fillAmount : 0.0f;
 
     if (!car->IsStart() || car->IsMaxGear() || player->delayInput || gm->firstTraining || dragging_) return;
     if (shiftAt_ < 0.0f) shiftAt_ = DrawShiftPoint(red, green);
@@ -269,6 +287,7 @@ void Autoplay::WatchOutcome(GameManager& gm, UI& ui) {
     }
     if (outcome_.empty()) return;
     outcomeTime_ = now;
+    endClock_ = FrameStartClock();
     endedSince_ = now;
     phase_ = Phase::Ended;
     ReleaseIfHeld();
@@ -295,6 +314,10 @@ void Autoplay::EndedScreens(UI& ui) {
     if (finished()) engine_.quitRequested = true;
 }
 
+double Autoplay::FrameStartClock() const {
+    return engine_.time().realtimeDouble() - static_cast<double>(engine_.time().unscaledDeltaTime());
+}
+
 void Autoplay::Report(const char* outcome) {
     ++played_;
     std::string zones = "[";
@@ -305,11 +328,24 @@ void Autoplay::Report(const char* outcome) {
     std::string winner = "null";
     if (std::string(outcome) == "win") winner = "\"player\"";
     else if (enemyWinner_ >= 0) winner = "\"enemy" + std::to_string(enemyWinner_) + "\"";
+    std::string clock = "{\"shifts\": [";
+    char number[32];
+    for (size_t i = 0; i < shiftClock_.size(); ++i) {
+        std::snprintf(number, sizeof number, "%s%.3f", i ? ", " : "", shiftClock_[i]);
+        clock += number;
+    }
+    clock += "]";
+    for (const auto& [key, value] : {std::pair{"throw", throwClock_}, std::pair{"end", endClock_}}) {
+        if (value < 0.0) std::snprintf(number, sizeof number, "null");
+        else std::snprintf(number, sizeof number, "%.3f", value);
+        clock += std::string(", \"") + key + "\": " + number;
+    }
+    clock += "}";
     std::fprintf(settings_.out,
                  "{\"match\": %d, \"level\": %d, \"sport\": \"%s\", \"bonus\": %s, \"outcome\": \"%s\", \"coins\": %d, "
-                 "\"seconds\": %.2f, \"drive_seconds\": %s, \"zones\": %s, \"winner\": %s}\n",
+                 "\"seconds\": %.2f, \"drive_seconds\": %s, \"zones\": %s, \"winner\": %s, \"clock\": %s}\n",
                  played_, level_, kSportNames[sport_], bonus_ ? "true" : "false", outcome, GameManager::Coin,
-                 outcomeTime_ - playTime_, drive, zones.c_str(), winner.c_str());
+                 outcomeTime_ - playTime_, drive, zones.c_str(), winner.c_str(), clock.c_str());
     std::fflush(settings_.out);
 }
 

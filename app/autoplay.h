@@ -46,6 +46,9 @@ private:
 
     void StartMatch(GameManager& gm);
     void DriveCar();
+    // Notes a shift or the stop at the barrier in the frame just run; every frame of a match, so
+    // that the time is the frame's own even when the bot is busy releasing a tap.
+    void WatchCar();
     void SteerMan();
     void WatchOutcome(GameManager& gm, UI& ui);
     void EndedScreens(UI& ui);
@@ -74,6 +77,12 @@ private:
     double driveSeconds_ = -1.0;
     std::string outcome_;
     std::vector<std::string> zones_;
+    // When the shifts, the throw and the end happened: the start of the frame that saw them, in seconds
+    // of the unscaled clock since start-up (the time line of --audio-out).
+    std::vector<double> shiftClock_;
+    double throwClock_ = -1.0;
+    double endClock_ = -1.0;
+    double FrameStartClock() const;
     int lastGear_ = 0;
     int lastPerfect_ = 0;
     float lastR_ = 1.0f, lastRed_ = 0.0f, lastGreen_ = 0.0f;

@@ -6,7 +6,7 @@ namespace gf {
 
 int ParseOptions(int argc, char** argv, RunOptions& o) {
     CLI::App app{"Gearfling: shift gears, fling the driver, hit the target."};
-    app.add_flag("--headless", o.headless, "Run without a window on a virtual clock, as fast as the CPU allows");
+    auto* headless = app.add_flag("--headless", o.headless, "Run without a window on a virtual clock, as fast as the CPU allows");
     app.add_option("--seconds", o.seconds, "Headless: game seconds to run")->check(CLI::NonNegativeNumber);
     app.add_option("--seed", o.seed, "Seed of the random generators (0: from the clock)");
     app.add_option("--data-dir", o.dataDir, "Folder for the save file, preferences and log");
@@ -19,6 +19,9 @@ int ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
+    app.add_option("--audio-out", o.audioOut, "Headless: write the mix of the run to this WAV file (48 kHz, 16-bit stereo)")
+        ->needs(headless);
+    app.add_flag("--mute", o.mute, "Start with sound and music off");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

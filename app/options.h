@@ -18,6 +18,8 @@ struct RunOptions {
     double miss = 0.0;
     int width = 540, height = 960;
     bool fullscreen = false;
+    std::string audioOut;        // headless: write the mix of the run to this WAV file
+    bool mute = false;           // start with sound and music off (the stored settings stay)
 };
 
 // Parses argv; returns an exit code >= 0 when the program should exit at once (--help, bad options).

@@ -4,6 +4,7 @@
 #include "app/headless_run.h"
 
 #include "content/game_scene.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
@@ -51,6 +52,9 @@ int RunHeadless(const RunOptions& o) {
     InputScript script;
     const bool haveScript = !o.inputScript.empty() && script.Load(o.inputScript);
     if (!o.inputScript.empty() && !haveScript) return 2;
+    Audio& audio = engine.System<Audio>();
+    audio.startMuted = o.mute;
+    if (!o.audioOut.empty() && !audio.WriteWav(o.audioOut)) return 2;
     BuildGameScene(engine);
     if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
     HeadlessRun run(engine, haveScript ? &script : nullptr);
@@ -87,9 +91,13 @@ int RunWindow(const RunOptions& o) {
     wc.screenshotPath = o.screenshot;
     wc.screenshotAt = o.at;
     if (!host.Open(wc)) return 1;
-    // Minimised or out of focus: the social layer tells the game, which pauses itself.
+    Audio& audio = engine.System<Audio>();
+    audio.startMuted = o.mute;
+    audio.OpenDevice();
+    // Minimised or out of focus: the social layer tells the game, which pauses itself; the sound pauses too.
     host.onGameVisibility = [&engine](bool shown) {
         Log::Info(shown ? "window: game shown" : "window: game hidden");
+        engine.System<Audio>().SetPaused(!shown);
         engine.System<SocialSdk>().NotifyGameVisibility(shown);
     };
     BuildGameScene(engine);

@@ -254,6 +254,7 @@ GameObject& BuildSpinWheel(GameObject& root, const WheelDesc& w) {
     joint.suspension.frequency = 0.0f;  // a rigid axle
     auto& rotator = rotatorObject.AddComponent<SpinRotator>();
     rotator.SetRotationPatern(w.pattern);
+    rotator.sectorCount = static_cast<int>(w.sectors.size());
 
     const glm::quat facing = glm::angleAxis(glm::half_pi<float>(), glm::vec3(1, 0, 0));  // a cylinder's axis along z
     // The back plate and the hub cap stand still; the man comes to rest against the plate.

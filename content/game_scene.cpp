@@ -4,9 +4,11 @@
 #include "content/enemy_controller_content.h"
 #include "content/level_flow_content.h"
 #include "content/player_content.h"
+#include "content/sounds_content.h"
 #include "driving/player_controller.h"
 #include "game/celebration.h"
 #include "game/game_manager.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/render/particle_system.h"
@@ -61,6 +63,9 @@ Celebration& BuildCelebration(Engine& engine) {
 } // namespace
 
 void BuildGameScene(Engine& engine) {
+    // Synthesised only when someone will hear it (a device or a WAV file).
+    Audio& audio = engine.System<Audio>();
+    if (audio.hasOutput()) LoadSounds(audio, ReadSoundBank(SoundsAssetPath()));
     BuildWorld(engine.scene().CreateObject("World"));
     // The rig first: every car hands it its transform before its first frame.
     BuildCameraRig(engine);

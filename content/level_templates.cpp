@@ -119,6 +119,7 @@ void AddGoal(GameObject& root, const LevelContent& content, const GoalDesc& g, i
     goal.arriveTime = g.arriveTime;
     goal.startPoint = g.startPoint;
     goal.endPoint = g.endPoint;
+    goal.hitSound = "hit_" + g.kit;  // sounds.json names each goal kit's sound after it
     AddKit(moving, content, g.kit);
     int n = 0;
     for (const MarkDesc& m : g.marks) AddMark(moving, goal, m, n++);

@@ -112,6 +112,8 @@ void Bind(UI& ui, const OverlayNodes& nodes) {
     ui.enemyImageCountry = &Part<Image>(nodes, "EnemyFlag");
     ui.inputField = &Part<InputField>(nodes, "NameInput");
     ui.calloutTMP = &Part<Text>(nodes, "CalloutText");
+    ui.soundOffMark = &Node(nodes, "SoundOff");
+    ui.musicOffMark = &Node(nodes, "MusicOff");
 
     auto& money = Node(nodes, "EndMoney").AddComponent<EndMoney>();
     money.coinTMP = &Part<Text>(nodes, "EndMoneyLabel");
@@ -127,6 +129,8 @@ void Bind(UI& ui, const OverlayNodes& nodes) {
     OnClick(nodes, "ContinueFromBonusButton", [screens] { screens->OnClickContinueFromBonus(); });
     OnClick(nodes, "Training1Button", [screens] { screens->OnClickFirstTraining(); });
     OnClick(nodes, "Training2Button", [screens] { screens->OnClickSecondTraining(); });
+    OnClick(nodes, "SoundToggle", [screens] { screens->OnClickSound(); });
+    OnClick(nodes, "MusicToggle", [screens] { screens->OnClickMusic(); });
     ui.inputField->onEndEdit.AddListener([screens](const std::string&) { screens->InputFieldEnded(); });
 }
 

@@ -4,6 +4,7 @@
 #include "driving/speedometer.h"
 #include "platform/camera/camera_shake.h"
 #include "platform/core/engine.h"
+#include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -11,6 +12,7 @@
 #include "platform/render/particle_system.h"
 
 #include <cmath>
+#include <algorithm>
 
 namespace gf {
 
@@ -55,6 +57,7 @@ void CarController::FixedUpdate() {
     const glm::vec3 velocity = rb ? rb->velocity() : glm::vec3(0.0f);
     speed = transform().InverseTransformDirection(velocity).z * 3.6f;
     if (auto* rig = SimpleCameraController::Instance.get()) rig->speedCar = speed;
+    UpdateEngineSound();
     if (!speedometer) return;
     speedometer->WorkOn(speed);
     if (!isMaxGear && speedometer->AutoNextGear()) NextGear();
@@ -76,6 +79,18 @@ void CarController::Update() {
     if (smokePS && std::floor(before / 0.45f) != std::floor(idleTime / 0.45f)) smokePS->Emit(1);
 }
 
+void CarController::UpdateEngineSound() {
+    if (!engineVoice_) return;
+    const float revs = speedometer ? speedometer->Angle() / Speedometer::MAXANGLE : 0.0f;
+    const float pitch = 0.7f + 0.12f * static_cast<float>(std::max(gear - 1, 0)) + 0.6f * revs +
+                        0.0015f * std::clamp(speed, 0.0f, 250.0f);
+    engine().System<Audio>().SetVoice(engineVoice_, 1.0f, pitch);
+}
+
+void CarController::OnDestroy() {
+    if (engineVoice_) engine().System<Audio>().StopVoice(engineVoice_);
+}
+
 void CarController::NextGear() {
     if (!speedometer) return;
     const SpeedometerZone zone = speedometer->ReturnZone();
@@ -86,6 +101,7 @@ void CarController::NextGear() {
     if (gear >= MAXGEAR) {
         isMaxGear = true;
         if (speedometer->IsPerfect()) {
+            engine().System<Audio>().PlaySound("perfect");
             PlayIf(firePS);
             PlayIf(windPS);
             if (auto* rig = SimpleCameraController::Instance.get()) rig->Perfect();
@@ -118,6 +134,11 @@ void CarController::Stop_() {
     isWall = true;
     SetFrontTorque(0.0f);
     UpdateWheels();
+    Audio& audio = engine().System<Audio>();
+    audio.PlaySound("barrier");
+    // No more torque: the engine dies away while the car coasts into the braking bed.
+    audio.StopVoice(engineVoice_, 1.2f);
+    engineVoice_ = {};
     if (_delStop) _delStop();
     StopIf(smokePS);
     StopIf(windPS);
@@ -134,6 +155,9 @@ void CarController::Start_() {
     }
     PlayIf(smokePS);
     PlayIf(wheelTrailPS);
+    Audio& audio = engine().System<Audio>();
+    audio.StopVoice(engineVoice_);
+    engineVoice_ = audio.PlayLoop("engine", 1.0f, 0.7f, 0.0f, 0.15f);
 }
 
 void CarController::NewStartPosition(float x) {
@@ -155,6 +179,8 @@ void CarController::Reset_() {
     }
     if (speedometer) speedometer->Reset_();
     if (firePS && firePS->isPlaying()) firePS->Stop();
+    if (engineVoice_) engine().System<Audio>().StopVoice(engineVoice_, 0.1f);
+    engineVoice_ = {};
 }
 
 void CarController::SetFrontTorque(float torque) {

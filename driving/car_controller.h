@@ -2,6 +2,7 @@
 // The player's car: front-wheel drive down its lane, three gear shifts judged on the speedometer, each
 // one a push along the track, a bonus push for three green shifts, and a stop at the barrier.
 #include "driving/speedometer_zone.h"
+#include "platform/audio/audio_types.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/render/color.h"
@@ -63,6 +64,7 @@ public:
     void FixedUpdate() override;
     void Update() override;
     void OnTriggerEnter(Collider& other) override;
+    void OnDestroy() override;
 
 private:
     void SetFrontTorque(float torque);
@@ -70,6 +72,8 @@ private:
     void Push(float acceleration);
     // What the player sees of a judged shift at the car.
     void React(SpeedometerZone zone);
+    // The engine's note follows the needle within a gear, the gear and the speed.
+    void UpdateEngineSound();
 
     Ref<Rigidbody> rb;
     Ref<gf::Speedometer> speedometer;
@@ -83,6 +87,7 @@ private:
     bool isMaxGear = false;
     AccountStateHandler _delStop;
     float idleTime = 0.0f;
+    VoiceId engineVoice_;
 };
 
 } // namespace gf

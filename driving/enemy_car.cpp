@@ -1,6 +1,7 @@
 #include "driving/enemy_car.h"
 
 #include "flight/opponent_reports.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -8,6 +9,8 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/particle_system.h"
+
+#include <algorithm>
 
 namespace gf {
 
@@ -53,7 +56,28 @@ void EnemyCar::FixedUpdate() {
     if (!isStart) return;
     SetFrontTorque(motorForce);  // the rear wheels only roll
     UpdateWheels();
+    UpdateEngineSound();
 }
+
+void EnemyCar::UpdateEngineSound() {
+    Audio& audio = engine().System<Audio>();
+    if (!audio.hasOutput()) return;
+    if (!engineVoice_) engineVoice_ = audio.PlayLoop("engine", 0.0f, 0.8f, 0.0f, 0.3f);
+    const float speed = rb ? rb->velocity().z * 3.6f : 0.0f;
+    const float pitch = 0.8f + 0.14f * static_cast<float>(gear) + 0.002f * std::clamp(speed, 0.0f, 250.0f);
+    // Beside the player's car it is a rival's roar; far down the track (or seen from the end view) a hum.
+    const glm::vec3 at = transform().position();
+    const float near = std::clamp(20.0f / std::max(audio.CameraDistance(at), 1.0f), 0.1f, 1.0f);
+    audio.SetVoice(engineVoice_, 0.45f * near, pitch);
+    audio.SetVoicePan(engineVoice_, audio.PanAt(at));
+}
+
+void EnemyCar::StopEngineSound() {
+    if (engineVoice_) engine().System<Audio>().StopVoice(engineVoice_, 0.3f);
+    engineVoice_ = {};
+}
+
+void EnemyCar::OnDisable() { StopEngineSound(); }
 
 Routine EnemyCar::StartNextGear() {
     while (gear < gearMax) {
@@ -83,6 +107,8 @@ void EnemyCar::Push(float acceleration) {
 void EnemyCar::OnTriggerEnter(Collider& other) {
     if (other.tag() != "STOP" || isThrow) return;
     const glm::vec3 from = catapultPoint ? catapultPoint->position() : transform().position();
+    Audio& audio = engine().System<Audio>();
+    audio.PlaySound("catapult", 0.45f, audio.Vary(0.06f), audio.PanAt(from));
     if (OpponentReports* opponents = OpponentReports::Instance.get())
         opponents->ManThrow(numberEnemy, from, isPerfect);
     else
@@ -107,6 +133,7 @@ void EnemyCar::Retry_() {
 
 void EnemyCar::Stop_() {
     isStart = false;
+    StopEngineSound();
     if (rb) rb->SetIsKinematic(true);
     SetFrontTorque(0.0f);
     UpdateWheels();

@@ -2,6 +2,7 @@
 // A computer opponent's car: front-wheel drive down its lane, three shifts at random moments, each a
 // push drawn from its own table, a bonus push with fire when no shift drew the weak push, and the
 // driver thrown at the barrier while the car drives on.
+#include "platform/audio/audio_types.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/render/color.h"
@@ -59,6 +60,7 @@ public:
     void Awake() override;
     void FixedUpdate() override;
     void OnTriggerEnter(Collider& other) override;
+    void OnDisable() override;
 
 protected:
     // The table entry of one shift, 0 .. 4 with equal chances.
@@ -69,6 +71,9 @@ private:
     void SetFrontTorque(float torque);
     void UpdateWheels();
     void Push(float acceleration);
+    // A quieter engine than the player's, placed where the car is on screen.
+    void UpdateEngineSound();
+    void StopEngineSound();
 
     Ref<Rigidbody> rb;
     glm::vec3 startPos{0.0f};
@@ -80,6 +85,7 @@ private:
     bool isPerfect = true;
     bool isThrow = false;
     RoutineId shifting_{};
+    VoiceId engineVoice_;
 };
 
 } // namespace gf

@@ -9,6 +9,7 @@
 #include "driving/training_panels.h"
 #include "flight/man_controller.h"
 #include "flight/man_outfit.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -127,6 +128,7 @@ void PlayerController::CameraOnMan() {
     flightSeconds = 0.0f;
     // Pins decide bowling, whatever the man does after them.
     watchingFlight = MatchState::gameMode != GameMode::Bowling;
+    engine().System<Audio>().PlaySound("catapult");
     Transform* pelvis = man->rb_Pelvis ? &man->rb_Pelvis->transform() : &man->transform();
     if (auto* rig = Rig()) rig->CameraOnMan(pelvis);
     if (followName) followName->SetTarget(*pelvis, true, 0.0f);

@@ -1,6 +1,7 @@
 #include "driving/speedometer.h"
 
 #include "driving/training_panels.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/render/animator.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -38,6 +40,13 @@ bool Speedometer::AutoNextGear() {
     return r < limit;
 }
 
+// Each judgement has its own sound; green shifts in a row ring a step higher each time.
+void Speedometer::PlayShiftSound(SpeedometerZone zone) {
+    static const char* const kSounds[] = {"shift_yellow", "shift_green", "shift_red"};
+    const float pitch = zone == SpeedometerZone::Green ? std::pow(2.0f, 2.0f * static_cast<float>(std::clamp(countPerfect - 1, 0, 2)) / 12.0f) : 1.0f;
+    engine().System<Audio>().PlaySound(kSounds[static_cast<int>(zone)], 1.0f, pitch);
+}
+
 SpeedometerZone Speedometer::ReturnZone() {
     const float r = Remaining();
     SpeedometerZone zone = SpeedometerZone::Yellow;
@@ -54,6 +63,7 @@ SpeedometerZone Speedometer::ReturnZone() {
     }
     if (countPerfect > 2) isPerfect = true;
     if (onJudged) onJudged(zone);
+    PlayShiftSound(zone);
     return zone;
 }
 

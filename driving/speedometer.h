@@ -62,6 +62,7 @@ private:
     float Remaining() const { return angle / -90.0f + 1.0f; }
     float RedFill() const;
     float GreenFill() const;
+    void PlayShiftSound(SpeedometerZone zone);
 
     Ref<RectTransform> circleRect;
     ParticleSystem::MainModule* circleEFXMain = nullptr;  // the burst's main settings, which take the colour

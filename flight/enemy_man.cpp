@@ -22,6 +22,7 @@ void EnemyMan::WhoWin() {
 void EnemyMan::ManSkipping() {
     if (!rb_Pelvis) return;
     const WaterSkip skip = SkipOffWater(rb_Pelvis->velocity());
+    PlayWaterSound(skip.skips);
     if (skip.skips) ChangeVelocity(skip.velocity);
 }
 

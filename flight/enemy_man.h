@@ -26,6 +26,9 @@ public:
 
     void Start() override;
 
+protected:
+    float SoundGain() const override { return 0.5f; }
+
 private:
     void CheckNullVelocity();
 

@@ -21,6 +21,8 @@ public:
     float arriveTime = 2.0f;
     glm::vec3 startPoint{-5.0f, 0.0f, 0.0f};
     glm::vec3 endPoint{5.0f, 0.0f, 0.0f};
+    // What a man flying into one of its marks sounds like (the net, the rim...); the template sets it.
+    std::string hitSound = "hit_mark";
 
     const std::string& manTag() const { return manTag_; }
     bool isGoal() const { return isGoal_; }

@@ -2,11 +2,13 @@
 
 #include "flight/man_motion.h"
 #include "flight/man_reports.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/particle_system.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 
@@ -17,6 +19,18 @@ void ManController::Start_(const glm::vec3& endPoint, Transform& startPoint, flo
     transform().SetEulerAngles({90.0f - angle, 0.0f, 0.0f});
     Throw(endPoint, startPoint.position(), angle);
     isCorrection = false;
+    Audio& audio = engine().System<Audio>();
+    audio.StopVoice(windVoice_);
+    windVoice_ = audio.PlayLoop("wind", 0.0f, 1.0f, 0.0f, 0.2f);
+}
+
+void ManController::LateUpdate() {
+    if (!windVoice_ || !rb_Pelvis) return;
+    // Silent below a stroll, full at the speed of a good throw; higher as he goes faster.
+    const float speed = glm::length(rb_Pelvis->velocity());
+    const float gain = std::clamp((speed - 2.0f) / 22.0f, 0.0f, 1.0f);
+    const float pitch = 0.7f + std::clamp(speed / 30.0f, 0.0f, 1.1f);
+    engine().System<Audio>().SetVoice(windVoice_, gain * gain, pitch);
 }
 
 void ManController::Correction() {
@@ -46,6 +60,7 @@ void ManController::ManSkipping() {
         waterEffect->Play();
     }
     const WaterSkip skip = SkipOffWater(v);
+    PlayWaterSound(skip.skips);
     if (skip.skips)
         ChangeVelocity(skip.velocity);
     else
@@ -60,6 +75,8 @@ void ManController::OnEnable() {
 void ManController::OnDisable() {
     CancelInvoke("CheckNullVelocity");
     CancelInvoke("FixStackRigidbody");
+    if (windVoice_) engine().System<Audio>().StopVoice(windVoice_, 0.2f);
+    windVoice_ = {};
 }
 
 void ManController::CheckNullVelocity() {

@@ -2,6 +2,7 @@
 // The player's thrown man: launched from the car, steered by dragging, ends the match as lost when
 // he comes to rest without winning.
 #include "flight/ragdoll_man.h"
+#include "platform/audio/audio_types.h"
 
 #include <glm/vec3.hpp>
 
@@ -32,6 +33,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void LateUpdate() override;  // the wind follows his speed
 
 private:
     void CheckNullVelocity();
@@ -40,6 +42,7 @@ private:
     void Catapult(float force);
 
     bool isCorrection = false;
+    VoiceId windVoice_;
 };
 
 } // namespace gf

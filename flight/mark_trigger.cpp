@@ -2,6 +2,7 @@
 
 #include "flight/goal_trigger.h"
 #include "flight/iman.h"
+#include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
@@ -29,6 +30,10 @@ void MarkTrigger::OnTriggerEnter(Collider& other) {
     if (!man) return;
     // The win goes out before the mark breaks and the goal stops.
     man->WhoWin();
+    Audio& audio = engine().System<Audio>();
+    const float pan = audio.PanAt(transform().position());
+    audio.PlaySound(audio.Has(goalTrigger->hitSound) ? std::string_view(goalTrigger->hitSound) : "hit_mark", 1.0f, 1.0f, pan);
+    audio.PlaySound("goal", 1.0f, 1.0f, pan * 0.5f);
     Hit();
 }
 

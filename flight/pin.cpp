@@ -1,15 +1,28 @@
 #include "flight/pin.h"
 
 #include "flight/iman.h"
+#include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 
+#include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
 
 namespace gf {
 
+namespace {
+constexpr float kKnockSpeed = 1.5f;  // slower touches (settling in the rack) make no sound
+}
+
 void Pin::OnCollisionEnter(const Collision& collision) {
     if (isHit || !collision.collider) return;
+    const float impact = glm::length(collision.relativeVelocity);
+    if (!knocked && impact > kKnockSpeed) {
+        knocked = true;
+        Audio& audio = engine().System<Audio>();
+        audio.PlaySound("pin", std::clamp(impact / 6.0f, 0.4f, 1.0f), audio.Vary(0.08f), audio.PanAt(transform().position()));
+    }
     if (collision.collider->tag() != manTag) return;
     // A "Man" collider whose root carries no man is somebody's loose part: ignored.
     if (IMan* man = FindMan(*collision.collider)) whoHitMe = man->WhoHit();

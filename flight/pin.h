@@ -19,6 +19,7 @@ public:
 
 private:
     const std::string manTag = "Man";
+    bool knocked = false;  // its knock has sounded: once per pin
     float maxRotateNormalize = 0.1f;  // on |q.x| and |q.z| of the normalised local rotation
     bool isHit = false;
 };

@@ -3,6 +3,7 @@
 #include "flight/iman.h"
 #include "flight/match_reports.h"
 #include "flight/pin.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 
 #include <algorithm>
@@ -40,6 +41,7 @@ void PinsTrigger::CheckPins() {
 
     announced = true;
     CancelInvoke(kTimer);
+    engine().System<Audio>().PlaySound("goal");  // every pin down: bowling's goal
     Announce();
 }
 

@@ -1,6 +1,7 @@
 #include "flight/ragdoll_man.h"
 
 #include "flight/man_motion.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/physics_world.h"
@@ -35,6 +36,16 @@ void RagdollMan::Throw(const glm::vec3& end, const glm::vec3& startPoint, float 
 void RagdollMan::ReflectFromWall(const glm::vec3& normal) {
     if (!rb_Head) return;
     ChangeVelocity(WallBounceVelocity(rb_Head->velocity(), normal));
+    PlayManSound("wall", lastWallSound_, 0.15f);
+}
+
+void RagdollMan::PlayManSound(const char* name, double& lastPlayed, float gap) {
+    const double now = engine().time().timeDouble();
+    if (lastPlayed >= 0.0 && now - lastPlayed < gap) return;
+    lastPlayed = now;
+    Audio& audio = engine().System<Audio>();
+    const glm::vec3 at = rb_Pelvis ? rb_Pelvis->position() : transform().position();
+    audio.PlaySound(name, SoundGain(), audio.Vary(0.05f), audio.PanAt(at));
 }
 
 void RagdollMan::Update() {

@@ -41,9 +41,20 @@ public:
     void Update() override;
 
 protected:
+    // A sound at the man's place on screen. Repeats within `gap` seconds of the last one on the same
+    // clock are dropped: every limb of a splash or a bounce reports on its own.
+    void PlayManSound(const char* name, double& lastPlayed, float gap = 0.25f);
+    // Opponents' men are quieter than the player's.
+    virtual float SoundGain() const { return 1.0f; }
+    void PlayWaterSound(bool skips) { PlayManSound(skips ? "skip" : "splash", lastWaterSound_); }
+
     void RaycastWall();
     // Every body gets the same linear velocity; spins stay.
     void ChangeVelocity(const glm::vec3& newVelocity);
+
+private:
+    double lastWallSound_ = -1.0;
+    double lastWaterSound_ = -1.0;
 };
 
 } // namespace gf

@@ -2,9 +2,13 @@
 
 #include "flight/reward_panels.h"
 #include "flight/wallet.h"
+#include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics2d/rigidbody2d.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace gf {
 
@@ -35,8 +39,25 @@ Routine SpinRotator::PlayRotationPatern() {
     }
 }
 
+void SpinRotator::Update() {
+    if (sectorCount <= 0 || firstHit) return;
+    Transform* wheel = transform().firstChild();
+    const Rigidbody2D* body = wheel ? wheel->gameObject().GetComponent<Rigidbody2D>() : nullptr;
+    if (!body) return;
+    const int sector = static_cast<int>(std::floor(body->rotation() * static_cast<float>(sectorCount) / 360.0f));
+    if (lastSector_ != -1 && sector != lastSector_) {
+        // Faint from the far end of the level, clear once the man is close.
+        Audio& audio = engine().System<Audio>();
+        const glm::vec3 at = transform().position();
+        const float gain = std::clamp(25.0f / std::max(audio.CameraDistance(at), 1.0f), 0.15f, 1.0f);
+        audio.PlaySound("wheel_tick", gain, audio.Vary(0.04f), audio.PanAt(at));
+    }
+    lastSector_ = sector;
+}
+
 void SpinRotator::HitReward(int reward) {
     if (!firstHit) {
+        engine().System<Audio>().PlaySound("wheel_reward");
         Wallet* wallet = Wallet::Instance.get();
         RewardPanels* panels = RewardPanels::Instance.get();
         std::string text;

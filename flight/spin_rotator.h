@@ -22,6 +22,7 @@ public:
     static constexpr float kChestDelay = 2.5f;
 
     const std::string manTag = "Man";
+    int sectorCount = 0;  // the wheel ticks each time a sector boundary turns past; 0: silent
 
     // Pays the first reward only: coins when reward is 1 or more, else a chest; then freezes the wheel.
     void HitReward(int reward);
@@ -32,6 +33,7 @@ public:
     bool FirstHit() const { return firstHit; }
 
     void Awake() override;
+    void Update() override;
 
 private:
     void StopRotator();
@@ -41,6 +43,7 @@ private:
     Ref<WheelJoint2D> wheelJoint;
     JointMotor2D motor{0.0f, 0.0f};
     bool firstHit = false;
+    int lastSector_ = -1;
 };
 
 } // namespace gf

@@ -10,6 +10,7 @@
 #include "game/world.h"
 #include "game/zone_manager.h"
 #include "opponents/enemy_controller.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -318,8 +319,10 @@ void GameManager::SaveOpenCar(int number) {
         Log::Error("game manager: no car " + std::to_string(number) + " to unlock; nothing unlocked");
         return;
     }
+    const bool fresh = !(*saveData.unlockCars)[static_cast<size_t>(number)];
     (*saveData.unlockCars)[static_cast<size_t>(number)] = true;
     Save();
+    if (fresh) engine().System<Audio>().PlaySound("car_unlock");
 }
 
 void GameManager::SaveCoin() {

@@ -2,7 +2,9 @@
 
 #include "game/game_manager.h"
 #include "game/map_progress.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/storage/preference_store.h"
 #include "rewards/chest.h"
 #include "rewards/end_exp_chest.h"
 #include "rewards/end_money.h"
@@ -28,7 +30,37 @@ std::string ValidPlayerName(const std::string& text) {
     return text;
 }
 
+void UI::Start() {
+    Audio& audio = engine().System<Audio>();
+    const Preferences& prefs = engine().System<PreferenceStore>().prefs();
+    audio.SetSoundOn(!audio.startMuted && prefs.GetInt(kSoundKey, 1) != 0);
+    audio.SetMusicOn(!audio.startMuted && prefs.GetInt(kMusicKey, 1) != 0);
+    ShowAudioSwitches();
+    if (Shown(mainMenu)) audio.PlayMusic("music_menu");
+}
+
+void UI::OnClickSound() {
+    Audio& audio = engine().System<Audio>();
+    audio.SetSoundOn(!audio.soundOn());
+    engine().System<PreferenceStore>().prefs().SetInt(kSoundKey, audio.soundOn() ? 1 : 0);
+    ShowAudioSwitches();
+}
+
+void UI::OnClickMusic() {
+    Audio& audio = engine().System<Audio>();
+    audio.SetMusicOn(!audio.musicOn());
+    engine().System<PreferenceStore>().prefs().SetInt(kMusicKey, audio.musicOn() ? 1 : 0);
+    ShowAudioSwitches();
+}
+
+void UI::ShowAudioSwitches() {
+    const Audio& audio = engine().System<Audio>();
+    SetShown(soundOffMark, !audio.soundOn());
+    SetShown(musicOffMark, !audio.musicOn());
+}
+
 void UI::OnClickPlay() {
+    engine().System<Audio>().PlayMusic("music_match");
     SetShown(mainMenu, false);
     GameManager::Instance->StartGame();
     engine().time().targetFrameRate = kMatchFrameRate;
@@ -68,6 +100,7 @@ void UI::InputFieldEnded() {
 }
 
 void UI::ShowMainMenu(bool value) {
+    if (value) engine().System<Audio>().PlayMusic("music_menu");
     SetShown(mainMenu, value);
     if (mapProgress) mapProgress->Hide();
     if (endExpChest) endExpChest->Hide();
@@ -79,6 +112,7 @@ void UI::ShowLose(bool value) {
         if (endExpChest) endExpChest->Hide();
     } else if (!Shown(losePanel)) {
         HideCallout();
+        engine().System<Audio>().PlaySound("lose");
         if (endMoney) endMoney->Calculate(false);
         if (endExpChest) endExpChest->Calculate(false);
     }
@@ -103,6 +137,7 @@ Routine UI::WinDelay() {
     co_await WaitSeconds(1.0f);
     HideCallout();
     SetShown(winPanel, true);
+    engine().System<Audio>().PlaySound("win");
     co_await WaitSeconds(2.0f);
     if (endMoney) endMoney->Calculate(true);
     co_await WaitSeconds(0.5f);

@@ -55,6 +55,13 @@ public:
     std::array<std::string, 5> scoreTexts{"GOAL!", "GOAL!", "GOAL!", "GOAL!", "GOAL!"};  // by sport
     Color missedColor = Rgb(0xFF6B6B), secondTryColor = Rgb(0xFFD23F), scoreColor = Rgb(0x7DFFA8);
     float calloutSeconds = 1.4f;
+    // The marks over the main menu's sound and music switches that show them off.
+    Ref<GameObject> soundOffMark;
+    Ref<GameObject> musicOffMark;
+
+    // The preference keys of the two switches (1 on, 0 off; on when missing).
+    static constexpr const char* kSoundKey = "SoundOn";
+    static constexpr const char* kMusicKey = "MusicOn";
 
     // The nickname and flag on the name label of opponent n; the opponents' side fills it in when
     // the scene is built. Without it the label reads "Opponent WON" with no flag.
@@ -70,6 +77,9 @@ public:
     // The buttons of the two tutorial panels: the panel goes and the game runs on.
     void OnClickFirstTraining();
     void OnClickSecondTraining();
+    // The main menu's switches: each flips, is stored and is heard at once.
+    void OnClickSound();
+    void OnClickMusic();
 
     void ShowMainMenu(bool value);
     virtual void ShowLose(bool value);
@@ -89,6 +99,7 @@ public:
     void ShowCallout(const std::string& text, const Color& color, float seconds);
     void HideCallout();
     void PlayerMissed() override;
+    void Start() override;  // the stored switches and the menu's music
 
     virtual Routine WinDelay();  // the win sequence
     virtual Routine DelayChestPanel(float delay, bool fromShop);
@@ -96,6 +107,7 @@ public:
 private:
     Routine CalloutFor(float seconds);
     RoutineId calloutRoutine{};
+    void ShowAudioSwitches();
 };
 
 // The name kept when an edit ends: an empty text or a single space becomes "Player".

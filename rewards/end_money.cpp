@@ -1,9 +1,12 @@
 #include "rewards/end_money.h"
 
 #include "flight/wallet.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/text.h"
+
+#include <algorithm>
 
 namespace gf {
 
@@ -23,6 +26,12 @@ void EndMoney::Update() {
     if (curValue >= maxvalue) return;
     ++curValue;
     if (coinTMP) coinTMP->SetText(plusSymbol + std::to_string(curValue));
+    // A tick every other coin, rising as the count goes up: a quick patter rather than a buzz.
+    if (curValue % 2 == 1 || curValue == maxvalue) {
+        Audio& audio = engine().System<Audio>();
+        const float rise = std::min(static_cast<float>(curValue) / 60.0f, 0.5f);
+        audio.PlaySound("coin", 1.0f, (1.0f + rise) * audio.Vary(0.02f));
+    }
 }
 
 } // namespace gf

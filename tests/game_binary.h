@@ -16,9 +16,11 @@ struct GameRun {
     std::string output;
 };
 
-// `args` go to the binary as they stand; standard error joins the output or is dropped.
-inline GameRun RunGame(const std::string& args, bool withStderr) {
-    const std::string cmd = std::string(GF_GEARFLING_BIN) + " " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
+// `args` go to the binary as they stand; standard error joins the output or is dropped. `env` (such as
+// "SDL_AUDIODRIVER=dummy") is set for this run only.
+inline GameRun RunGame(const std::string& args, bool withStderr, const std::string& env = "") {
+    const std::string cmd = (env.empty() ? "" : env + " ") + std::string(GF_GEARFLING_BIN) + " " + args +
+                            (withStderr ? " 2>&1" : " 2>/dev/null");
     GameRun r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -34,10 +34,11 @@ TEST(HeadlessRun, HelpListsEveryOptionAndBadInputIsRefused) {
     const Result help = RunGearfling("--help");
     EXPECT_EQ(help.code, 0);
     for (const char* opt : {"--headless", "--seconds", "--seed", "--data-dir", "--input", "--screenshot", "--at",
-                            "--autoplay", "--matches", "--miss"})
+                            "--autoplay", "--matches", "--miss", "--audio-out", "--mute"})
         EXPECT_NE(help.output.find(opt), std::string::npos) << opt;
     EXPECT_NE(RunGearfling("--seconds -1").code, 0);
     EXPECT_NE(RunGearfling("--no-such-option").code, 0);
+    EXPECT_NE(RunGearfling("--audio-out /tmp/gf-never.wav").code, 0) << "a WAV is written by headless runs only";
     const std::string dir = TempDataDir("gf-badscript");
     const Result bad = RunGearfling("--headless --input /nonexistent/script.txt --data-dir " + dir);
     EXPECT_NE(bad.code, 0);

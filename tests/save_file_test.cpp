@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <poll.h>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -76,29 +77,78 @@ SaveData NthRecord(int n) {
     return d;
 }
 
+// The writer's side of the kill test: reports 'S' on the pipe before each save and 'D' after it,
+// and writes until it is killed.
+[[noreturn]] void WriteUntilKilled(int reports) {
+    Log::SetQuiet(true);
+    auto report = [reports](char c) {
+        if (::write(reports, &c, 1) != 1) ::_exit(1);
+    };
+    // Carries on from whatever the last writer left.
+    for (int n = SaveManager::LoadGameData().gamesPlayed + 1;; ++n) {
+        report('S');
+        SaveManager::SaveGameData(NthRecord(n));
+        report('D');
+    }
+}
+
+// The next report of the writer; 0 when it sent nothing for a whole minute (it hangs).
+char NextReport(int reports) {
+    pollfd p{reports, POLLIN, 0};
+    char c = 0;
+    if (::poll(&p, 1, 60000) != 1 || ::read(reports, &c, 1) != 1) return 0;
+    return c;
+}
+
+// Kill moments follow the writer's own progress, not the clock: each round waits for the start of
+// the writer's first, second or third save and then lets a random share of one save's measured
+// length pass. So kills land inside a save and after a finished one on a slow core as on a fast one.
 TEST(SaveFile, KillingTheWriterAtAnyMomentLeavesTheOldOrTheNewRecord) {
+    using Clock = std::chrono::steady_clock;
     SaveFolder dir;
+    const std::string path = dir.File("dat.sm");
+    const std::string tmp = dir.File(".dat.sm.tmp");
     std::mt19937 rng(20261223);
-    std::uniform_int_distribution<int> delayUs(0, 6000);
-    int lastSeen = -1;
-    int advanced = 0;
-    constexpr int kRounds = 300;
-    for (int round = 0; round < kRounds; ++round) {
+    std::uniform_int_distribution<int> saveToCut(1, 3);
+    std::uniform_real_distribution<double> share(0.0, 1.6);
+    double saveSeconds = -1.0;  // a running mean of the writer's save length
+    int lastSeen = -1, cutInside = 0, cutAfter = 0, round = 0;
+    constexpr int kEach = 25, kMinRounds = 100, kMaxRounds = 3000;
+    for (; round < kMaxRounds && (round < kMinRounds || cutInside < kEach || cutAfter < kEach); ++round) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            Log::SetQuiet(true);
-            // Carries on from whatever the last writer left.
-            for (int n = SaveManager::LoadGameData().gamesPlayed + 1;; ++n) SaveManager::SaveGameData(NthRecord(n));
+            ::close(fds[0]);
+            WriteUntilKilled(fds[1]);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        ::close(fds[1]);
+        const int cut = saveToCut(rng);
+        Clock::time_point started;
+        for (int starts = 0; starts < cut;) {
+            const char c = NextReport(fds[0]);
+            ASSERT_NE(c, 0) << "the writer reported nothing for a minute in round " << round;
+            if (c == 'S') {
+                ++starts;
+                started = Clock::now();
+            } else {
+                const double s = std::chrono::duration<double>(Clock::now() - started).count();
+                saveSeconds = saveSeconds < 0.0 ? s : 0.9 * saveSeconds + 0.1 * s;
+            }
+        }
+        if (saveSeconds > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(share(rng) * saveSeconds));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ::close(fds[0]);
 
-        const std::string path = dir.File("dat.sm");
+        // From the second save of a round on, the temporary file can only be that save's own.
+        const bool inside = fs::exists(tmp);
+        if (cut > 1) ++(inside ? cutInside : cutAfter);
         if (!fs::exists(path)) {
             ASSERT_EQ(lastSeen, -1) << "the save vanished in round " << round;
+            ASSERT_EQ(cut, 1) << "a finished save is missing in round " << round;
             continue;
         }
         const auto bytes = AtomicFile::Read(path);
@@ -108,13 +158,15 @@ TEST(SaveFile, KillingTheWriterAtAnyMomentLeavesTheOldOrTheNewRecord) {
         ASSERT_TRUE(d) << "round " << round << ": " << why;
         ASSERT_EQ(*d, NthRecord(d->gamesPlayed)) << "a mixed record in round " << round;
         ASSERT_GE(d->gamesPlayed, lastSeen) << "a save went backwards in round " << round;
-        if (d->gamesPlayed > lastSeen) ++advanced;
+        if (cut > 1) {
+            ASSERT_GT(d->gamesPlayed, lastSeen) << "a finished save is missing in round " << round;
+        }
         lastSeen = d->gamesPlayed;
         // At most the one temporary file of a write cut short lies next to the save.
         for (const auto& name : dir.Names()) ASSERT_TRUE(name == "dat.sm" || name == ".dat.sm.tmp") << name;
     }
-    // Many kills must land after at least one finished write, or the test shows nothing.
-    EXPECT_GT(advanced, kRounds / 4) << advanced;
+    EXPECT_GE(cutInside, kEach) << "kills inside a save, of " << round << " rounds";
+    EXPECT_GE(cutAfter, kEach) << "kills after a finished save, of " << round << " rounds";
     Log::SetQuiet(true);
     EXPECT_EQ(SaveManager::LoadGameData(), NthRecord(lastSeen));
     Log::SetQuiet(false);

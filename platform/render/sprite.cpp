@@ -372,6 +372,24 @@ void Sprites::DrawBuiltIns() {
             return std::min(finger, palm);
         }, kWhite);
     });
+    make("speaker", 96, 96, [&](Painter& p) {
+        const std::vector<glm::vec2> cone{{16, 36}, {32, 36}, {52, 18}, {52, 78}, {32, 60}, {16, 60}};
+        p.Fill([&](glm::vec2 q) { return SdPolygon(q, cone) - 2; }, kWhite);
+        // Two sound waves: rings cut to a wedge in front of the cone.
+        const glm::vec2 c(52, 48);
+        p.Fill([&](glm::vec2 q) {
+            const float waves = std::min(std::abs(SdCircle(q, c, 14)) - 4, std::abs(SdCircle(q, c, 28)) - 4);
+            return std::max(waves, std::abs(q.y - c.y) - (q.x - c.x) * 1.1f);
+        }, kWhite);
+    });
+    make("note", 96, 96, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) {
+            const float heads = std::min(SdCircle(q, {30, 72}, 11), SdCircle(q, {68, 64}, 11));
+            const float stems = std::min(SdSegment(q, {39, 72}, {39, 24}, 4), SdSegment(q, {77, 64}, {77, 16}, 4));
+            const std::vector<glm::vec2> beam{{35, 20}, {81, 10}, {81, 24}, {35, 34}};
+            return std::min({heads, stems, SdPolygon(q, beam)});
+        }, kWhite);
+    });
     const auto starPts = StarPoints({64, 68}, 60, 0.45f, 5);
     make("star_white", 128, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdPolygon(q, starPts) - 3; }, kWhite); });
 
@@ -438,6 +456,11 @@ void Sprites::DrawBuiltIns() {
         p.Fill([&](glm::vec2 q) { return SdPolygon(q, basket); }, Rgb(0x4DA3FF));
         p.Fill([&](glm::vec2 q) { return std::min(SdSegment(q, {8, 20}, {28, 24}, 5), SdSegment(q, {28, 24}, {44, 92}, 5)); }, kInk);
         p.Fill([&](glm::vec2 q) { return std::min(SdCircle(q, {50, 106}, 10), SdCircle(q, {96, 106}, 10)); }, kInk);
+    });
+    // A red bar struck across an icon: that thing is off. White-edged, so it reads over any icon.
+    make("slash", 96, 96, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) { return SdSegment(q, {18, 18}, {78, 78}, 10); }, kWhite);
+        p.Fill([&](glm::vec2 q) { return SdSegment(q, {18, 18}, {78, 78}, 6); }, Rgb(0xFF4D5E));
     });
     make("flag_pole", 32, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdSegment(q, {16, 6}, {16, 122}, 4); }, kWhite); });
     ++version_;

@@ -15,8 +15,9 @@
 //   "gauge_band"       quarter annulus, the band images of a dial (used with Radial90 fills)
 //   "needle"           tapered needle pointing up (+y), pivot at its foot: set the RectTransform pivot to (0.5, 0.08)
 //   shapes: "arrow_left", "arrow_right", "arrow_up", "check", "cross", "play", "retry", "gear", "car",
-//           "glow_rays", "tap_hand", "star_white", "flag_pole", "shadow" (a soft dark blob)
-//   icons:  "coin", "chest", "chest_open", "star", "lock", "trophy", "gift", "map", "cart"
+//           "glow_rays", "tap_hand", "star_white", "flag_pole", "shadow" (a soft dark blob), "speaker", "note"
+//   icons:  "coin", "chest", "chest_open", "star", "lock", "trophy", "gift", "map", "cart",
+//           "slash" (a red bar to lay over an icon that is switched off)
 //
 // Quarter-circle sprites ("gauge_dial", "gauge_band") have their centre at the bottom-left corner of the
 // sprite: the arc runs from straight up to straight right. A needle at rotation 0 points up; rotating it by

@@ -1,5 +1,6 @@
 #include "platform/ui/overlay.h"
 
+#include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -88,7 +89,10 @@ void Overlay::BeforeFrame() {
         pressedButton_.Reset(static_cast<Component*>(nullptr));
         if (pressed) {
             pressed->pressed_ = false;
-            if (pressed == hitButton && pressed->interactable && pressed->isActiveAndEnabled()) pressed->onClick.Invoke();
+            if (pressed == hitButton && pressed->interactable && pressed->isActiveAndEnabled()) {
+                if (Audio* audio = engine_.FindSystem<Audio>()) audio->PlaySound("tap");
+                pressed->onClick.Invoke();
+            }
         }
     }
     // A field that went away (hidden panel) has ended its edit in OnDisable.
