@@ -10,7 +10,9 @@ int ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--seconds", o.seconds, "Headless: game seconds to run")->check(CLI::NonNegativeNumber);
     app.add_option("--seed", o.seed, "Seed of the random generators (0: from the clock)");
     app.add_option("--data-dir", o.dataDir, "Folder for the save file, preferences and log");
-    app.add_option("--input", o.inputScript, "Headless: pointer events at game times (tap/press/move/release)");
+    app.add_option("--input", o.inputScript,
+                   "Headless: a script of events at game times (tap/press/move/release X Y in pixels of the "
+                   "--width x --height window, hide/show)");
     app.add_option("--screenshot", o.screenshot, "Write the frame shown at --at seconds to this PNG and exit");
     app.add_option("--at", o.at, "Game time of the screenshot, in seconds")->check(CLI::NonNegativeNumber);
     app.add_flag("--autoplay", o.autoplay, "Let the built-in player play");
@@ -22,6 +24,10 @@ int ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--audio-out", o.audioOut, "Headless: write the mix of the run to this WAV file (48 kHz, 16-bit stereo)")
         ->needs(headless);
     app.add_flag("--mute", o.mute, "Start with sound and music off");
+    app.footer("In the window: tap or click to shift, drag to steer, Esc quits (or first ends a name edit), "
+               "F11 toggles full screen. Input scripts run on game time; while a tutorial panel holds the game "
+               "(a fresh save shows the first one and waits for its button) their clock runs on in real time. "
+               "See the README.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
