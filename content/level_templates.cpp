@@ -49,9 +49,11 @@ GameObject& AddPart(GameObject& parent, const PartDesc& part, const std::string&
     const MeshShape shape = ShapeOf(part.shape);
     auto& mesh = obj.AddComponent<MeshRenderer>(shape, part.color);
     mesh.material.unlit = part.unlit;
+    mesh.coarse = part.unlit;  // flat-coloured shapes (clouds) show no facets to smooth
     mesh.castsBlobShadow = part.collider && part.center.y > part.size.y * 0.5f + 0.05f;
-    // A big round piece (a green, a wheel) keeps a round outline at any distance.
-    const bool round = shape == MeshShape::Cylinder || shape == MeshShape::Sphere || shape == MeshShape::Torus;
+    // A big flat round piece (a green, a court's arc, a wheel) keeps a round outline at any distance;
+    // soft round shapes (clouds, tree tops) read round enough without.
+    const bool round = shape == MeshShape::Cylinder || shape == MeshShape::Torus;
     mesh.smooth = round && std::max(part.size.x, part.size.z) >= 4.0f;
     if (part.collider) {
         Collider* collider = nullptr;

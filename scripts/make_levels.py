@@ -175,8 +175,8 @@ def common():
     # A few clouds far ahead, drawn flat white so the haze does not wash them out.
     clouds = []
     for i, (x, y, z, w) in enumerate([(-90, 58, 330, 1.0), (-25, 72, 420, 1.3), (40, 52, 300, 0.9),
-                                      (105, 66, 390, 1.2), (-150, 48, 260, 0.8), (160, 44, 240, 0.9)]):
-        for j, (dx, dy, s) in enumerate([(0, 0, 16), (13, -3, 11), (-12, -4, 10), (5, 5, 10)]):
+                                      (105, 66, 390, 1.2), (-150, 48, 260, 0.8)]):
+        for j, (dx, dy, s) in enumerate([(0, 0, 16), (13, -3, 11), (-12, -4, 10)]):
             clouds.append(box([x + dx * w, y + dy * w, z + j], [s * w * 1.6, s * w * 0.8, s * w], "#ffffff",
                               shape="Sphere", name="Cloud", unlit=True))
     ground += clouds

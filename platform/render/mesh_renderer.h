@@ -45,6 +45,8 @@ public:
     bool receivesBlobShadow = false;
     // Always drawn many-sided: a big round shape whose outline would show its corners.
     bool smooth = false;
+    // Never drawn finer than the coarse detail: a soft shape that needs no more (a cloud).
+    bool coarse = false;
 };
 
 }  // namespace gf

@@ -666,8 +666,9 @@ void Renderer::Impl::Gather() {
                 // Each level keeps a round outline within about 0.8 px of the true one at its largest
                 // (radius overstates a round shape's size on screen about 1.7 times).
                 const float px = depth > 0.0f ? radius / depth * pixelsPerUnitAtOne : 1e9f;
-                const int detail = mr->smooth ? static_cast<int>(MeshDetail::Smooth)
-                                   : px < 14.0f ? 3 : px < 28.0f ? 2 : px < 54.0f ? 1 : 0;
+                int detail = mr->smooth ? static_cast<int>(MeshDetail::Smooth)
+                                        : px < 14.0f ? 3 : px < 28.0f ? 2 : px < 54.0f ? 1 : 0;
+                if (mr->coarse && detail < 2) detail = 2;
                 if (mr->material.water) water.push_back({mr, model, depth, detail});
                 else (mr->material.color.a < 0.999f ? transparent : opaque).push_back({mr, model, depth, detail});
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
