@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/sdk/social_sdk.h"
+#include "platform/window/game_loop.h"
 
 namespace gf {
 
@@ -13,10 +14,7 @@ HeadlessRun::HeadlessRun(Engine& engine, InputScript* script) : engine_(engine),
     };
 }
 
-double HeadlessRun::FrameSeconds() const {
-    const int fps = engine_.time().targetFrameRate > 0 ? engine_.time().targetFrameRate : 60;
-    return 1.0 / fps;
-}
+double HeadlessRun::FrameSeconds() const { return VirtualFrameSeconds(engine_.time()); }
 
 void HeadlessRun::Frame() {
     const double frame = FrameSeconds();

@@ -4,13 +4,17 @@
 #include "app/headless_run.h"
 
 #include "content/game_scene.h"
+#include "game/save_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
 #include "platform/sdk/social_sdk.h"
+#include "platform/storage/asset_folder.h"
+#include "platform/storage/atomic_file.h"
 #include "platform/storage/data_folder.h"
 #include "platform/ui/overlay.h"
+#include "platform/window/game_loop.h"
 #include "platform/window/gl_context.h"
 #include "platform/window/window_host.h"
 
@@ -22,9 +26,55 @@ namespace gf {
 
 namespace {
 
-void SetUpDataFolder(const RunOptions& o) {
+// A player at a window, who may never see standard error.
+bool Interactive(const RunOptions& o) { return !o.headless && o.screenshot.empty(); }
+
+// The data folder, its log and its lock. A second copy of the game on the same folder would
+// overwrite the first one's progress with its own; it stops here instead, having written nothing
+// but its log line, and the return value is then the exit code.
+int SetUpDataFolder(const RunOptions& o) {
     if (!o.dataDir.empty()) DataFolder::Set(o.dataDir);
-    if (DataFolder::Ensure()) Log::SetFile(DataFolder::File("gearfling.log"));
+    if (!DataFolder::Ensure()) return -1;
+    Log::SetFile(DataFolder::File("gearfling.log"));
+    std::string why;
+    switch (DataFolder::Lock(&why)) {
+    case DataFolder::LockResult::Locked:
+        DataFolder::RemoveStrayTemporaries();
+        return -1;
+    case DataFolder::LockResult::Busy: {
+        const std::string message = "Gearfling is already running with the data folder " + DataFolder::Path() + " (" +
+                                    why + "). Close it first, or give this copy another folder with --data-dir.";
+        Log::Error(message);
+        if (Interactive(o)) ShowErrorBox("Gearfling is already running", message);
+        return kExitAlreadyRunning;
+    }
+    case DataFolder::LockResult::Failed:
+        Log::Warn("data folder: " + why + "; another copy of the game would not be kept out");
+        return -1;
+    }
+    return -1;
+}
+
+// Installs a save brought from another device. Only a file that reads as a save record replaces the
+// current one, which is kept beside it, so a wrong file never costs the player his progress.
+void ImportSave(const std::string& file) {
+    const auto bytes = AtomicFile::Read(file);
+    if (!bytes) {
+        Log::Error("import: cannot read " + file + "; the current progress stays");
+        return;
+    }
+    std::string why;
+    if (!SaveManager::Decode(*bytes, &why)) {
+        Log::Error("import: " + file + " is not a save file (" + why + "); the current progress stays");
+        return;
+    }
+    const std::string path = SaveManager::Path();
+    if (const auto current = AtomicFile::Read(path); current && *current != *bytes &&
+                                                    !AtomicFile::Write(path + ".before-import", *current)) {
+        Log::Error("import: cannot keep the current save aside; it stays in place");
+        return;
+    }
+    if (AtomicFile::Write(path, *bytes)) Log::Info("import: the save from " + file + " is installed");
 }
 
 // Renders the current frame offscreen and writes it; the exit code of the run.
@@ -51,10 +101,10 @@ int RunHeadless(const RunOptions& o) {
     engine.System<Overlay>().screenSize = {o.width, o.height};
     InputScript script;
     const bool haveScript = !o.inputScript.empty() && script.Load(o.inputScript);
-    if (!o.inputScript.empty() && !haveScript) return 2;
+    if (!o.inputScript.empty() && !haveScript) return kExitBadInput;
     Audio& audio = engine.System<Audio>();
     audio.startMuted = o.mute;
-    if (!o.audioOut.empty() && !audio.WriteWav(o.audioOut)) return 2;
+    if (!o.audioOut.empty() && !audio.WriteWav(o.audioOut)) return kExitBadInput;
     BuildGameScene(engine);
     if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
     HeadlessRun run(engine, haveScript ? &script : nullptr);
@@ -82,7 +132,7 @@ int RunWindow(const RunOptions& o) {
     EngineConfig config;
     config.seed = o.seed;
     config.headless = false;
-    Engine engine(config);
+    auto engine = std::make_unique<Engine>(config);
     WindowHost host;
     WindowConfig wc;
     wc.width = o.width;
@@ -90,25 +140,37 @@ int RunWindow(const RunOptions& o) {
     wc.fullscreen = o.fullscreen;
     wc.screenshotPath = o.screenshot;
     wc.screenshotAt = o.at;
+    // The bot plays on the same clock as headless, so its matches come out as they do there.
+    wc.virtualClock = o.autoplay;
+    wc.fast = o.fast;
+    wc.frameStats = o.frameStats;
     if (!host.Open(wc)) return 1;
-    Audio& audio = engine.System<Audio>();
+    Audio& audio = engine->System<Audio>();
     audio.startMuted = o.mute;
     audio.OpenDevice();
     // Minimised or out of focus: the social layer tells the game, which pauses itself; the sound pauses too.
-    host.onGameVisibility = [&engine](bool shown) {
+    host.onGameVisibility = [e = engine.get()](bool shown) {
         Log::Info(shown ? "window: game shown" : "window: game hidden");
-        engine.System<Audio>().SetPaused(!shown);
-        engine.System<SocialSdk>().NotifyGameVisibility(shown);
+        e->System<Audio>().SetPaused(!shown);
+        e->System<SocialSdk>().NotifyGameVisibility(shown);
     };
-    BuildGameScene(engine);
-    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
-    return host.Run(engine);
+    BuildGameScene(*engine);
+    if (o.autoplay) StartAutoplay(*engine, {o.matches, o.miss, o.seed});
+    return host.Run(std::move(engine));
 }
 
 } // namespace
 
 int RunGame(const RunOptions& o) {
-    SetUpDataFolder(o);
+    if (const int code = SetUpDataFolder(o); code >= 0) return code;
+    std::string why;
+    if (!AssetFolder::Find(o.assetsDir, &why)) {
+        Log::Error("Gearfling cannot start: " + why);
+        if (Interactive(o)) ShowErrorBox("Gearfling cannot start", why);
+        return kExitNoAssets;
+    }
+    Log::Info("assets from " + AssetFolder::Path());
+    if (!o.importSave.empty()) ImportSave(o.importSave);
     if (o.headless) return RunHeadless(o);
     return RunWindow(o);
 }

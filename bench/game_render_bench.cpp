@@ -21,11 +21,11 @@ namespace {
 
 using namespace gf;
 
-constexpr int kW = 540, kH = 960;
+constexpr int kGameW = 540, kGameH = 960;
 
 void BM_RenderGameFrame(benchmark::State& state) {
     std::string why;
-    auto gl = OffscreenGl::Create(kW, kH, &why, static_cast<int>(state.range(0)));
+    auto gl = OffscreenGl::Create(kGameW, kGameH, &why, static_cast<int>(state.range(0)));
     if (!gl) {
         state.SkipWithError(("no OpenGL: " + why).c_str());
         return;
@@ -41,7 +41,7 @@ void BM_RenderGameFrame(benchmark::State& state) {
     save.curLvlProgress = 3;
     SaveManager::SaveGameData(save);
     Engine engine{EngineConfig{5, true}};
-    engine.System<Overlay>().screenSize = {kW, kH};
+    engine.System<Overlay>().screenSize = {kGameW, kGameH};
     BuildGameScene(engine);
     FILE* sink = std::tmpfile();
     StartAutoplay(engine, {1, 0.0, 5, sink});
@@ -52,11 +52,11 @@ void BM_RenderGameFrame(benchmark::State& state) {
         state.SkipWithError("renderer init failed");
         return;
     }
-    renderer.Render(kW, kH);
+    renderer.Render(kGameW, kGameH);
     renderer.Finish();
-    if (const char* dump = std::getenv("GF_BENCH_DUMP")) WritePng(dump, kW, kH, renderer.ReadPixels(kW, kH));
+    if (const char* dump = std::getenv("GF_BENCH_DUMP")) WritePng(dump, kGameW, kGameH, renderer.ReadPixels(kGameW, kGameH));
     for (auto _ : state) {
-        renderer.Render(kW, kH);
+        renderer.Render(kGameW, kGameH);
         renderer.Finish();
     }
     state.counters["meshes"] = renderer.stats().meshes;

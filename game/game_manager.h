@@ -54,6 +54,9 @@ public:
     void Start() override;
     void OnDestroy() override;
 
+    // Whether a match could end if it started now: a level stands in the scene and there is a man to
+    // throw. When not, `why` says so in words for the player.
+    bool MatchReady(std::string* why) const;
     void StartGame();
     void PlayerWin() override;
     void Lose() override;
@@ -111,6 +114,7 @@ private:
     void Celebrate();
     void Save();
     void ReportMissingCollaborators() const;
+    void ReconcileCoinTotal();
     void ShowPanel(const Ref<GameObject>& panel, bool shown);
 
     gf::SaveData saveData;
@@ -124,6 +128,7 @@ private:
     bool enemyWon = false;      // an opponent's win has been named this match
     bool gameHidden = false;    // the social layer reports the game hidden
     bool trainingHolds = false; // a tutorial panel holds the game still
+    bool canSave = true;  // false when the save file exists but could not be opened
 };
 
 } // namespace gf

@@ -55,6 +55,7 @@ public:
     std::array<std::string, 5> scoreTexts{"GOAL!", "GOAL!", "GOAL!", "GOAL!", "GOAL!"};  // by sport
     Color missedColor = Rgb(0xFF6B6B), secondTryColor = Rgb(0xFFD23F), scoreColor = Rgb(0x7DFFA8);
     float calloutSeconds = 1.4f;
+    Ref<Text> messageTMP;  // a plain message over the menu when something keeps the game from playing
     // The marks over the main menu's sound and music switches that show them off.
     Ref<GameObject> soundOffMark;
     Ref<GameObject> musicOffMark;
@@ -91,6 +92,7 @@ public:
     virtual void UpdateBonus();                  // "BONUS"
     virtual void UpdateCoin();                   // the balance
     void UpdateRewardSpin(const std::string& text) override;
+    virtual void ShowMessage(const std::string& text);
     virtual void LoadInputData(const std::string& name);  // the text of the name input
     void ShowChestPanel(bool fromShop);
     void ShowChestPanel(float delay, bool fromShop) override;

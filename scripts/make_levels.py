@@ -5,12 +5,14 @@ The launch angle of each level is found here by flying the thrown man's centre o
 catapult point with the game's launch impulse (each of the eleven bodies gets J = 1.5 k (u.x, sin a, u.z),
 k = sqrt(6.81 D)), gravity and the men's linear drag, so that it crosses the target's plane at the
 target's height. Run it after changing a table:  python3 scripts/make_levels.py
+(--out DIR writes DIR/levels/ instead of the game's assets/levels/, to compare with the committed files).
 """
+import argparse
 import json
 import math
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "levels")
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 BARRIER_Z = 100.0
 CATAPULT = (0.0, 1.9, BARRIER_Z - 2.6)   # the catapult point of a car stopped at the barrier
@@ -284,9 +286,9 @@ def common():
                       "decor": decor})
     # Stands with fans down both sides of every sports ground, around the target; the fans cheer a goal.
     stands = {"sideX": 17.0, "fromTarget": -26.0, "toTarget": 6.0, "rows": 3, "rowDepth": 1.4, "rowRise": 0.7,
-              "fanRows": 2, "fanSpacing": 1.9, "seat": "#4a5a86", "step": "#c9d2e3",
-              "shirts": ["#ff4d6d", "#ffd23f", "#3ddc97", "#3d7bff", "#ff9f1c", "#b45cff", "#ffffff"],
-              "skins": ["#e8b48a", "#c68642", "#8d5524", "#f1c27d"]}
+              "fanRows": 2, "fanSpacing": 1.9, "seatColor": "#4a5a86", "stepColor": "#c9d2e3",
+              "shirts": {"colors": ["#ff4d6d", "#ffd23f", "#3ddc97", "#3d7bff", "#ff9f1c", "#b45cff", "#ffffff"]},
+              "skins": {"colors": ["#e8b48a", "#c68642", "#8d5524", "#f1c27d"]}}
     return {
         "_about": "Shared by every level: the track under World (the centre planes are the field beyond the "
                   "barrier, hidden for the pool), the barrier with a STOP trigger per lane and the braking bed, "
@@ -542,8 +544,8 @@ def golf():
     return levels
 
 
-def write(name, doc):
-    path = os.path.join(ROOT, name)
+def write(folder, name, doc):
+    path = os.path.join(folder, name)
     with open(path, "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")
@@ -551,8 +553,11 @@ def write(name, doc):
 
 
 def main():
-    os.makedirs(ROOT, exist_ok=True)
-    write("common.json", common())
+    ap = argparse.ArgumentParser(description="Writes the level files.")
+    ap.add_argument("--out", default=ASSETS, help="the assets folder to write into (default: the game's)")
+    folder = os.path.join(ap.parse_args().out, "levels")
+    os.makedirs(folder, exist_ok=True)
+    write(folder, "common.json", common())
     for file_name, make in (("soccer.json", soccer), ("basketball.json", basketball),
                             ("swimming_pool.json", swimming_pool), ("golf.json", golf)):
         levels = make()
@@ -561,7 +566,7 @@ def main():
             note = "skips on the water" if lv.get("_skips") else "side-lane miss %.2f m" % miss
             lv.pop("_skips", None)
             print("  %-16s angle %6.2f  %s" % (lv["name"], lv["target"]["angle"], note))
-        write(file_name, {"_about": "Eleven levels, easiest first. Written by scripts/make_levels.py.", "levels": levels})
+        write(folder, file_name, {"_about": "Eleven levels, easiest first. Written by scripts/make_levels.py.", "levels": levels})
 
 
 if __name__ == "__main__":

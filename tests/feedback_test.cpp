@@ -21,12 +21,7 @@ namespace {
 using testing::GameRunRig;
 using testing::SavedAt;
 
-bool Shown(GameRunRig& rig, const char* name) {
-    GameObject* obj = rig.Find(name);
-    return obj && obj->activeInHierarchy();
-}
-
-std::string Callout(GameRunRig& rig) { return Shown(rig, "Callout") ? rig.ui().calloutTMP->text : std::string(); }
+std::string Callout(GameRunRig& rig) { return rig.Showing("Callout") ? rig.ui().calloutTMP->text : std::string(); }
 
 TEST(Feedback, TheManCannotReachTheTargetOncePastItOrStalledShortOfIt) {
     const glm::vec3 aim{0.0f, 2.0f, 130.0f};
@@ -55,11 +50,11 @@ TEST(Feedback, AMissIsCalledOutAtOnceTheCameraMovesOnAndTheLosePanelStillComesAs
     rig.Script("0.6 tap " + rig.At("PlayButton") + "\n");
     ASSERT_TRUE(rig.RunUntil([&] { return Callout(rig) == "MISSED"; }, 30.0));
     const double missedAt = rig.gameTime();
-    EXPECT_FALSE(Shown(rig, "LosePanel"));
+    EXPECT_FALSE(rig.Showing("LosePanel"));
     EXPECT_TRUE(rig.gm().MatchPlaying);
     auto& rigCams = *SimpleCameraController::Instance;
     EXPECT_TRUE(rigCams.orbitalCamEnd());
-    ASSERT_TRUE(rig.RunUntil([&] { return Shown(rig, "LosePanel"); }, 60.0));
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.Showing("LosePanel"); }, 60.0));
     // The man's stuck test still decides, seconds after the miss was plain.
     EXPECT_GT(rig.gameTime(), missedAt + 2.0);
 }
@@ -85,7 +80,7 @@ TEST(Feedback, AGoalIsCelebrated) {
     GameRunRig rig("gf-goal", SavedAt(3), 5);
     FILE* sink = std::tmpfile();
     Autoplay& bot = StartAutoplay(*rig.engine, {.matches = 1, .miss = 0.0, .seed = 5, .out = sink});
-    ASSERT_TRUE(rig.RunUntil([&] { return Shown(rig, "WinPanel") || bot.finished(); }, 40.0));
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.Showing("WinPanel") || bot.finished(); }, 40.0));
     EXPECT_EQ(rig.gm().celebration->played(), 1);
     std::fclose(sink);
 }

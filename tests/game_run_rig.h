@@ -88,6 +88,11 @@ struct GameRunRig {
         const glm::vec3 c = rt->LocalToCanvas() * glm::vec3(rt->rectMin() + rt->rectSize() * 0.5f, 1.0f);
         return canvas->CanvasToScreen({c.x, c.y});
     }
+    // Whether the node of that name is shown now.
+    bool Showing(const std::string& name) {
+        GameObject* obj = Find(name);
+        return obj && obj->activeInHierarchy();
+    }
     std::string At(const std::string& name) {
         const glm::vec2 p = ScreenCentre(name);
         return std::to_string(static_cast<int>(p.x)) + " " + std::to_string(static_cast<int>(p.y));

@@ -157,8 +157,9 @@ TEST_P(Layouts, EveryPanelAndEverySetShownTogetherKeepsItsControlsOnScreenAndApa
     std::ifstream in(std::string(GF_SOURCE_DIR) + "/assets/screens.json");
     const nlohmann::json doc = nlohmann::json::parse(in);
     ASSERT_TRUE(doc.contains("shownTogether"));
-    for (const auto& [set, names] : doc.at("shownTogether").items()) {
-        if (!names.is_array()) continue;
+    for (const auto& entry : doc.at("shownTogether")) {
+        const std::string set = entry.at("name").get<std::string>();
+        const auto& names = entry.at("nodes");
         std::vector<Piece> pieces;
         std::vector<GameObject*> roots;
         for (const auto& n : names) {

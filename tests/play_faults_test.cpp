@@ -22,12 +22,7 @@ using testing::SavedAt;
 
 std::string Line(double t, const std::string& what) { return std::to_string(t) + " " + what + "\n"; }
 
-CarController& Car(GameRunRig& rig) { return *rig.gm().playerController->carController; }
-
-bool Shown(GameRunRig& rig, const char* name) {
-    GameObject* obj = rig.Find(name);
-    return obj && obj->activeInHierarchy();
-}
+CarController& PlayerCar(GameRunRig& rig) { return *rig.gm().playerController->carController; }
 
 TEST(PlayFaults, TapsBeforeTheCarMovesShiftNothingAndTheDriveKeepsItsThreeShifts) {
     GameRunRig rig("gf-faults-countdown", SavedAt(2));
@@ -36,16 +31,16 @@ TEST(PlayFaults, TapsBeforeTheCarMovesShiftNothingAndTheDriveKeepsItsThreeShifts
     std::string script = Line(0.6, "tap " + rig.At("PlayButton"));
     for (double t = 1.0; t < 3.8; t += 0.4) script += Line(t, "tap 270 480");
     rig.Script(script);
-    ASSERT_TRUE(rig.RunUntil([&] { return Car(rig).IsStart(); }, 6.0));
-    EXPECT_EQ(Car(rig).Gear(), 1);
-    EXPECT_FALSE(Car(rig).IsMaxGear());
+    ASSERT_TRUE(rig.RunUntil([&] { return PlayerCar(rig).IsStart(); }, 6.0));
+    EXPECT_EQ(PlayerCar(rig).Gear(), 1);
+    EXPECT_FALSE(PlayerCar(rig).IsMaxGear());
     EXPECT_TRUE(rig.gm().playerController->carTouch);
     // The first tap past the start's lock shifts, as on any drive.
     const double t = rig.run->scriptTime() + 0.5;
     rig.Script(Line(t, "tap 270 480"));
     rig.RunUntil(t + 0.1);
-    EXPECT_EQ(Car(rig).Gear(), 2);
-    EXPECT_EQ(Car(rig).Speedometer()->gearTMP->text, "2");
+    EXPECT_EQ(PlayerCar(rig).Gear(), 2);
+    EXPECT_EQ(PlayerCar(rig).Speedometer()->gearTMP->text, "2");
 }
 
 struct FirstTutorial : ::testing::Test {
@@ -54,10 +49,10 @@ struct FirstTutorial : ::testing::Test {
     void SetUp() override {
         rig.RunUntil(0.5);
         rig.Script(Line(0.6, "tap " + rig.At("PlayButton")));
-        ASSERT_TRUE(rig.RunUntil([&] { return Shown(rig, "TrainingPanel1"); }, 15.0));
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.Showing("TrainingPanel1"); }, 15.0));
         frozenAt = rig.gameTime();
         panelAt = rig.run->scriptTime();
-        ASSERT_EQ(Car(rig).Gear(), 1);
+        ASSERT_EQ(PlayerCar(rig).Gear(), 1);
     }
     double frozenAt = 0.0, panelAt = 0.0;
 };
@@ -66,10 +61,10 @@ TEST_F(FirstTutorial, AClickInsideOneFrameClosesThePanelAndMakesOnlyItsOwnShift)
     const std::string at = rig.At("Training1Button");
     rig.Script(Line(panelAt + 0.3, "press " + at) + Line(panelAt + 0.3, "release"));
     rig.RunUntil(panelAt + 0.4);
-    EXPECT_FALSE(Shown(rig, "TrainingPanel1"));
+    EXPECT_FALSE(rig.Showing("TrainingPanel1"));
     EXPECT_FALSE(rig.gm().firstTraining);
     rig.RunUntil(frozenAt + 0.5);  // game time runs again; the needle is far from the red band yet
-    EXPECT_EQ(Car(rig).Gear(), 2);
+    EXPECT_EQ(PlayerCar(rig).Gear(), 2);
 }
 
 TEST_F(FirstTutorial, LosingAndRegainingFocusKeepsTheGameHeldUntilThePanelsButton) {
@@ -77,10 +72,10 @@ TEST_F(FirstTutorial, LosingAndRegainingFocusKeepsTheGameHeldUntilThePanelsButto
                      Line(panelAt + 1.2, "tap " + rig.At("Training1Button")));
     rig.RunUntil(panelAt + 1.0);
     EXPECT_EQ(rig.engine->time().timeScale, 0.0f);
-    EXPECT_TRUE(Shown(rig, "TrainingPanel1"));
+    EXPECT_TRUE(rig.Showing("TrainingPanel1"));
     EXPECT_DOUBLE_EQ(rig.gameTime(), frozenAt);
     rig.RunUntil(panelAt + 1.4);
-    EXPECT_FALSE(Shown(rig, "TrainingPanel1"));
+    EXPECT_FALSE(rig.Showing("TrainingPanel1"));
     EXPECT_EQ(rig.engine->time().timeScale, 1.0f);
     EXPECT_GT(rig.gameTime(), frozenAt);
 }
@@ -90,7 +85,7 @@ TEST_F(FirstTutorial, HiddenWhileThePanelIsUpAndShownAfterItsButtonRunsOn) {
     const std::string at = rig.At("Training1Button");
     rig.Script(Line(panelAt + 0.2, "tap " + at) + Line(panelAt + 0.1, "hide") + Line(panelAt + 0.8, "show"));
     rig.RunUntil(panelAt + 0.6);
-    EXPECT_FALSE(Shown(rig, "TrainingPanel1"));
+    EXPECT_FALSE(rig.Showing("TrainingPanel1"));
     EXPECT_EQ(rig.engine->time().timeScale, 0.0f);
     rig.RunUntil(panelAt + 1.0);
     EXPECT_EQ(rig.engine->time().timeScale, 1.0f);
@@ -137,7 +132,7 @@ TEST(PlayFaults, ASecondOpponentScoringAfterTheFirstLeavesTheFirstWinnerNamed) {
         ASSERT_NE(first, name);
         EXPECT_EQ(rig.ui().enemyNameWon->text, first + " WON") << "seed " << seed;
         EXPECT_EQ(rig.ui().enemyImageCountry->sprite, firstFlag);
-        EXPECT_TRUE(Shown(rig, "LosePanel"));
+        EXPECT_TRUE(rig.Showing("LosePanel"));
         seen = true;
         break;
     }

@@ -23,11 +23,6 @@ namespace {
 using testing::GameRunRig;
 using testing::SavedAt;
 
-bool Shown(GameRunRig& rig, const char* name) {
-    GameObject* obj = rig.Find(name);
-    return obj && obj->activeInHierarchy();
-}
-
 ScreenBox BoxOf(GameRunRig& rig, const char* label) {
     auto* t = rig.Find(label)->GetComponent<Text>();
     return TextOnScreen(*t, rig.engine->System<Fonts>().atlas);
@@ -86,7 +81,7 @@ TEST(ResultPanels, TheGaugeAndTheLabelsGiveWayToTheLosePanelWhileThePlayerStillD
     CarController* car = nullptr;
     ASSERT_TRUE(rig.RunUntil([&] {
         car = rig.gm().playerController->carController.get();
-        return Shown(rig, "LosePanel");
+        return rig.Showing("LosePanel");
     }, 30.0));
     ASSERT_TRUE(car->IsStart()) << "the car should still drive when the opponent wins";
     GameObject* gauge = rig.Find("Speedometer");
@@ -97,10 +92,10 @@ TEST(ResultPanels, TheGaugeAndTheLabelsGiveWayToTheLosePanelWhileThePlayerStillD
     for (const ScreenLabel* l : rig.engine->System<ScreenLabels>().labels()) EXPECT_FALSE(l->visible);
     // Retry brings the menu back with nothing of the old match over it.
     const double t = rig.run->scriptTime();
-    ASSERT_TRUE(rig.RunUntil([&] { return Shown(rig, "RetryButton"); }, t + 10.0));
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.Showing("RetryButton"); }, t + 10.0));
     rig.Script(std::to_string(rig.run->scriptTime() + 0.2) + " tap " + rig.At("RetryButton") + "\n");
-    ASSERT_TRUE(rig.RunUntil([&] { return Shown(rig, "MainMenu"); }, rig.run->scriptTime() + 3.0));
-    EXPECT_FALSE(Shown(rig, "EnemyWon"));
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.Showing("MainMenu"); }, rig.run->scriptTime() + 3.0));
+    EXPECT_FALSE(rig.Showing("EnemyWon"));
 }
 
 TEST(BonusLevel, TheRewardTextLeavesWithTheBonusLevel) {
@@ -113,11 +108,11 @@ TEST(BonusLevel, TheRewardTextLeavesWithTheBonusLevel) {
         rig.run->Frame();
         const std::string& reward = rig.ui().rewardSpinTMP->text;
         if (!reward.empty()) rewardShown = true;
-        if (Shown(rig, "ContinueFromBonusButton")) bonusOver = true;
-        if (bonusOver && !rig.gm().GetComponent<ZoneManager>()->BonusLvl() && Shown(rig, "MainMenu")) {
+        if (rig.Showing("ContinueFromBonusButton")) bonusOver = true;
+        if (bonusOver && !rig.gm().GetComponent<ZoneManager>()->BonusLvl() && rig.Showing("MainMenu")) {
             ASSERT_EQ(reward, "") << "at " << rig.gameTime();
         }
-        if (Shown(rig, "WinPanel") && !reward.empty())
+        if (rig.Showing("WinPanel") && !reward.empty())
             ASSERT_FALSE(BoxOf(rig, "RewardSpinLabel").Overlaps(BoxOf(rig, "WinTitle"))) << "at " << rig.gameTime();
     }
     EXPECT_TRUE(rewardShown);

@@ -33,6 +33,9 @@ public:
     glm::vec3 localEulerAngles() const { return QuatToEuler(localRotation); }
     void SetLocalEulerAngles(const glm::vec3& deg) { localRotation = EulerToQuat(deg); }
 
+    // The pose relative to the parent, scale included.
+    glm::mat4 localMatrix() const;
+
     // World pose.
     glm::mat4 localToWorldMatrix() const;
     glm::mat4 worldToLocalMatrix() const;
@@ -90,5 +93,8 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 };
+
+// Equal within 1e-5 in every entry: a pose that has not moved.
+bool NearlyEqual(const glm::mat4& a, const glm::mat4& b);
 
 } // namespace gf

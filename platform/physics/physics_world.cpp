@@ -34,15 +34,10 @@ struct LayerFilter : btOverlapFilterCallback {
 
 int ClampLayer(int layer) { return std::clamp(layer, 0, kLayerCount - 1); }
 
-glm::mat4 LocalMatrix(const Transform& t) {
-    return glm::translate(glm::mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
-           glm::scale(glm::mat4(1.0f), t.localScale);
-}
-
 // The collider's pose relative to its body's object, scales below the body included.
 glm::mat4 RelativeMatrix(const Transform& collider, const Transform& body) {
     glm::mat4 m(1.0f);
-    for (const Transform* t = &collider; t && t != &body; t = t->parent()) m = LocalMatrix(*t) * m;
+    for (const Transform* t = &collider; t && t != &body; t = t->parent()) m = t->localMatrix() * m;
     return m;
 }
 
@@ -53,13 +48,6 @@ glm::quat RotationOf(const glm::mat4& m) {
         if (len > 1e-12f) r[i] /= len;
     }
     return glm::normalize(glm::quat_cast(r));
-}
-
-bool Near(const glm::mat4& a, const glm::mat4& b) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (std::abs(a[c][r] - b[c][r]) > 1e-5f) return false;
-    return true;
 }
 
 float ShapeVolume(const ShapeDesc& d, const glm::vec3& s) {
@@ -368,7 +356,7 @@ void PhysicsWorld::Impl::RebuildColliders() {
             const Transform& bt = s.body->transform();
             const glm::mat4 rel = RelativeMatrix(c->transform(), bt);
             const glm::vec3 scale = c->transform().lossyScale();
-            if (s.dirty || !(d == s.built) || s.builtMaterial != c->material || !Near(rel, s.lastRelative) ||
+            if (s.dirty || !(d == s.built) || s.builtMaterial != c->material || !NearlyEqual(rel, s.lastRelative) ||
                 scale != s.builtScale) {
                 if (s.inWorld) world.removeCollisionObject(s.object.get());
                 s.inWorld = false;
@@ -424,7 +412,7 @@ void PhysicsWorld::Impl::RebuildColliders() {
             s.object->setFriction(c->material.friction);
             s.object->setRestitution(c->material.bounciness);
         }
-        if (!Near(worldM, s.lastWorld)) {
+        if (!NearlyEqual(worldM, s.lastWorld)) {
             s.lastWorld = worldM;
             btTransform t;
             t.setOrigin(ToBt(glm::vec3(worldM * glm::vec4(d.center, 1.0f))));
@@ -645,7 +633,7 @@ void PhysicsWorld::Impl::WritePoses() {
         ColliderState& s = c->state();
         if (!s.object || !s.body || !s.inWorld) continue;
         const glm::mat4 worldM = c->transform().localToWorldMatrix();
-        if (Near(worldM, s.lastWorld)) continue;
+        if (NearlyEqual(worldM, s.lastWorld)) continue;
         s.lastWorld = worldM;
         btTransform tr;
         tr.setOrigin(ToBt(glm::vec3(worldM * glm::vec4(s.built.center, 1.0f))));
