@@ -43,6 +43,7 @@ int ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--at", o.at, "Game time of the screenshot, in seconds")->check(kFinite & CLI::NonNegativeNumber);
     app.add_flag("--autoplay", o.autoplay, "Let the built-in player play");
     app.add_option("--matches", o.matches, "Autoplay: matches to play")->check(CLI::PositiveNumber);
+    app.add_flag("--shop", o.shop, "Autoplay: after every match, visit the shop and spend the coins like a player");
     app.add_option("--miss", o.miss, "Autoplay: chance that a shift is a random tap")->check(kFinite & CLI::Range(0.0, 1.0));
     app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));

@@ -17,6 +17,7 @@ struct RunOptions {
     bool autoplay = false;
     int matches = 1;
     double miss = 0.0;
+    bool shop = false;           // autoplay: visit the shop after every match
     int width = 540, height = 960;
     bool fullscreen = false;
     bool fast = false;           // autoplay in a window: as fast as the machine allows

@@ -106,7 +106,7 @@ int RunHeadless(const RunOptions& o) {
     audio.startMuted = o.mute;
     if (!o.audioOut.empty() && !audio.WriteWav(o.audioOut)) return kExitBadInput;
     BuildGameScene(engine);
-    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
+    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed, o.shop});
     HeadlessRun run(engine, haveScript ? &script : nullptr);
     while (!engine.quitRequested) {
         const double frame = run.FrameSeconds();
@@ -155,7 +155,7 @@ int RunWindow(const RunOptions& o) {
         e->System<SocialSdk>().NotifyGameVisibility(shown);
     };
     BuildGameScene(*engine);
-    if (o.autoplay) StartAutoplay(*engine, {o.matches, o.miss, o.seed});
+    if (o.autoplay) StartAutoplay(*engine, {o.matches, o.miss, o.seed, o.shop});
     return host.Run(std::move(engine));
 }
 

@@ -70,8 +70,9 @@ void PlayerController::CarPhase() {
     auto* car = carController.get();
     if (!car) return;
     // Taps count once the car moves: a tap on the parked car would shift a gear its start then takes
-    // back. A tap that pressed an overlay button (a tutorial's, say) is that button's alone.
-    const bool tap = engine().pointer().down() && !engine().System<Overlay>().TapTaken();
+    // back. A press on an overlay button (a tutorial's, say) is that button's alone, even when the
+    // button has already closed its panel.
+    const bool tap = engine().pointer().down() && !PressOnUi(engine());
     if (tap && carRolling && !car->IsMaxGear() && !delayInput && !FirstTrainingPending()) {
         car->NextGear();
         StartRoutine(DelayInput());

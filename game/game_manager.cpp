@@ -18,6 +18,7 @@
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/sdk/social_sdk.h"
 #include "platform/storage/preference_store.h"
+#include "rewards/chest.h"
 
 #include <algorithm>
 
@@ -38,6 +39,7 @@ void GameManager::Publish(bool live) {
     TrainingPanels::Instance = self;
     PlayerRecord::Instance = self;
     Lanes::Instance = self;
+    PlayerAccount::Instance = self;
     RewardPanels::Instance = live ? ui.get() : nullptr;
     MatchCallouts::Instance = live ? ui.get() : nullptr;
 }
@@ -83,6 +85,8 @@ void GameManager::ApplyTimeScale() { engine().time().timeScale = gameHidden || t
 void GameManager::Start() {
     ReportMissingCollaborators();
     LoadData();
+    // A chest owed from the last run (or one whose opening it stopped in) comes first.
+    if (ui && ui->chest) ui->chest->ResumeAtStart();
     engine().time().targetFrameRate = 30;
     engine().time().vSyncCount = 0;
     if (zoneManager) zoneManager->FirstLoadProgress();
@@ -333,6 +337,11 @@ bool GameManager::MinusCoin(int value) {
     if (ui) ui->UpdateCoin();
     SaveCoin();
     return true;
+}
+
+bool GameManager::SportFinished(int gameModeIndex) const {
+    const FlagList& progress = *saveData.progress;
+    return gameModeIndex >= 0 && gameModeIndex < static_cast<int>(progress.size()) && progress[static_cast<size_t>(gameModeIndex)];
 }
 
 // ---- save hooks

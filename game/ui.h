@@ -21,6 +21,7 @@ class EndMoney;
 class Image;
 class InputField;
 class MapProgress;
+class Shop;
 class Text;
 
 class Animator;
@@ -38,6 +39,7 @@ public:
     Ref<GameObject> trainingPanel2;
     Ref<GameObject> continueFromBonusButton;
     Ref<Chest> chest;
+    Ref<Shop> shop;  // the car shop, opened from the main menu
     Ref<MapProgress> mapProgress;
     Ref<EndMoney> endMoney;
     Ref<EndExpChest> endExpChest;
@@ -72,6 +74,7 @@ public:
     void OnClickPlay();
     void OnClickContinue();
     void OnClickRetry();
+    void OnClickShop();
     // After a bonus level: the steps of Continue, and the button goes away.
     void OnClickContinueFromBonus();
     void InputFieldEnded();

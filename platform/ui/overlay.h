@@ -39,10 +39,9 @@ public:
 
     // Whether the pointer is over a click-catching overlay graphic now.
     bool PointerOverUi() const { return pointerOverUi_; }
-    // Whether this frame's press landed on a click-catching overlay graphic (a button, a field, a
-    // panel): the game behind the overlay must not also take it as a tap, even when the button it
-    // pressed has already closed its panel.
-    bool TapTaken() const { return tapTaken_; }
+    // Whether the press held now (or just made or released) went down on a click-catching overlay
+    // graphic: it belongs to the panel there, not to the game behind it.
+    bool PressOnUi() const { return pressOnUi_; }
 
     // The active canvases, lowest sortingOrder first.
     std::vector<Canvas*> Canvases() const;
@@ -55,8 +54,14 @@ private:
     Ref<Component> pressedButton_;
     Ref<InputField> focused_;
     bool pointerOverUi_ = false;
-    bool tapTaken_ = false;
+    bool pressOnUi_ = false;
     int coverPanels_ = 0;
 };
+
+// For the game's own pointer input: a press that went down on a panel is not the game's.
+inline bool PressOnUi(Engine& engine) {
+    const Overlay* overlay = engine.FindSystem<Overlay>();
+    return overlay && overlay->PressOnUi();
+}
 
 }  // namespace gf
