@@ -140,6 +140,7 @@ int RunWindow(const RunOptions& o) {
     wc.fullscreen = o.fullscreen;
     wc.screenshotPath = o.screenshot;
     wc.screenshotAt = o.at;
+    wc.pauseWhenUnfocused = o.screenshot.empty();
     // The bot plays on the same clock as headless, so its matches come out as they do there.
     wc.virtualClock = o.autoplay;
     wc.fast = o.fast;

@@ -150,7 +150,8 @@ int WindowHost::Run(std::unique_ptr<Engine> owned) {
         im.visible = on;
         if (onGameVisibility) onGameVisibility(on);
     };
-    auto updateVisibility = [&] { setVisible(im.focused && !im.minimized); };
+    const bool followFocus = im.config.pauseWhenUnfocused;
+    auto updateVisibility = [&] { setVisible((im.focused || !followFocus) && !im.minimized); };
 
     auto handle = [&](const SDL_Event& e) {
         switch (e.type) {
