@@ -1,12 +1,15 @@
 // Every panel of the real scene at phone and desktop window shapes: each button, field and label of a
 // panel inside the screen and clear of every other, alone and together with what is shown beside it
-// (assets/screens.json lists those sets). Panels added to the scene later are walked the same way.
+// (assets/screens.json lists those sets). Panels added to the scene later are walked the same way. The
+// content of a scroll view must fit the screen's width and keep its own pieces apart; it scrolls out at
+// the top and bottom and under the panel's fixed parts.
 #include "game_run_rig.h"
 
 #include "platform/render/font.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/screen_box.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +45,14 @@ struct Piece {
     std::string name;
     GameObject* obj;
     ScreenBox box;
+    bool scrolled = false;  // inside a scroll view: it moves under the panel's fixed parts and out of the screen
 };
+
+bool InScrollView(const GameObject& o) {
+    for (const Transform* t = o.transform().parent(); t; t = t->parent())
+        if (t->gameObject().GetComponent<ScrollRect>()) return true;
+    return false;
+}
 
 bool IsAncestor(const GameObject* a, const GameObject* b) {
     for (const Transform* t = b->transform().parent(); t; t = t->parent())
@@ -94,14 +104,14 @@ public:
         Walk(root, [&](GameObject& o) {
             ScreenBox box;
             if (auto* f = o.GetComponent<InputField>()) {
-                if (auto* rt = o.GetComponent<RectTransform>()) out.push_back({o.name, &o, RectOnScreen(*rt)});
+                if (auto* rt = o.GetComponent<RectTransform>()) out.push_back({o.name, &o, RectOnScreen(*rt), InScrollView(o)});
                 box = FieldTextOnScreen(*f, font);
-                if (!box.empty()) out.push_back({o.name + " (text)", &o, box});
+                if (!box.empty()) out.push_back({o.name + " (text)", &o, box, InScrollView(o)});
             } else if (o.GetComponent<Button>()) {
-                if (auto* rt = o.GetComponent<RectTransform>()) out.push_back({o.name, &o, RectOnScreen(*rt)});
+                if (auto* rt = o.GetComponent<RectTransform>()) out.push_back({o.name, &o, RectOnScreen(*rt), InScrollView(o)});
             } else if (auto* t = o.GetComponent<Text>(); t && t->GetComponent<RectTransform>()) {
                 box = TextOnScreen(*t, font);
-                if (!box.empty()) out.push_back({o.name, &o, box});
+                if (!box.empty()) out.push_back({o.name, &o, box, InScrollView(o)});
             }
         });
     }
@@ -120,13 +130,17 @@ private:
 
 void Check(const std::string& what, const std::vector<Piece>& pieces, glm::ivec2 screen) {
     const ScreenBox full{{0.0f, 0.0f}, glm::vec2(screen)};
-    for (const Piece& p : pieces)
-        EXPECT_TRUE(p.box.Inside(full, 1.0f)) << what << ": " << Describe(p) << " leaves the screen";
+    for (const Piece& p : pieces) {
+        // What scrolls up and down need only fit the screen's width.
+        const ScreenBox within = p.scrolled ? ScreenBox{{0.0f, p.box.min.y}, {full.max.x, p.box.max.y}} : full;
+        EXPECT_TRUE(p.box.Inside(within, 1.0f)) << what << ": " << Describe(p) << " leaves the screen";
+    }
     for (size_t i = 0; i < pieces.size(); ++i)
         for (size_t j = i + 1; j < pieces.size(); ++j) {
             const Piece& a = pieces[i];
             const Piece& b = pieces[j];
             if (a.obj == b.obj || IsAncestor(a.obj, b.obj) || IsAncestor(b.obj, a.obj)) continue;
+            if (a.scrolled != b.scrolled) continue;  // scrolled content passes under the fixed parts
             EXPECT_FALSE(a.box.Overlaps(b.box, 1.0f)) << what << ": " << Describe(a) << " overlaps " << Describe(b);
         }
 }
