@@ -44,7 +44,7 @@ void BM_RenderGameFrame(benchmark::State& state) {
     engine.System<Overlay>().screenSize = {kGameW, kGameH};
     BuildGameScene(engine);
     FILE* sink = std::tmpfile();
-    StartAutoplay(engine, {1, 0.0, 5, sink});
+    StartAutoplay(engine, {.matches = 1, .miss = 0.0, .seed = 5, .out = sink});
     const double at = std::getenv("GF_GAME_BENCH_AT") ? std::atof(std::getenv("GF_GAME_BENCH_AT")) : 9.8;
     while (engine.time().timeDouble() < at) engine.Frame(1.0 / 30.0);
     Renderer renderer(engine);
