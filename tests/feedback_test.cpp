@@ -60,20 +60,26 @@ TEST(Feedback, AMissIsCalledOutAtOnceTheCameraMovesOnAndTheLosePanelStillComesAs
 }
 
 TEST(Feedback, BowlingsSecondThrowIsAnnouncedAndShownStraightFromTheCar) {
-    GameRunRig rig("gf-second-try", [] {
-        SaveData d = SavedAt(24);
-        d.gameMode = GameMode::Bowling;
-        d.curLvlProgress = 2;
-        *d.progress = {true, true, false, false, false};
-        return d;
-    }(), 1);
-    rig.RunUntil(0.5);
-    rig.Script("0.6 tap " + rig.At("PlayButton") + "\n");
-    ASSERT_TRUE(rig.RunUntil([&] { return Callout(rig) == "SECOND TRY"; }, 40.0));
-    rig.run->Frame();
-    CameraBrain& brain = rig.engine->System<CameraBrain>();
-    EXPECT_EQ(brain.ActiveVirtualCamera(), SimpleCameraController::Instance->camCar.get());
-    EXPECT_FALSE(brain.IsBlending());  // a cut: no flight back down the track
+    // The last rack, thrown at without a shift: whether the first throw leaves pins standing, and the
+    // opponents too, is the seed's luck, so the first seed that brings a second throw is watched.
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        GameRunRig rig("gf-second-try", [] {
+            SaveData d = SavedAt(33);
+            d.gameMode = GameMode::Bowling;
+            d.curLvlProgress = 11;
+            *d.progress = {true, true, false, false, false};
+            return d;
+        }(), seed);
+        rig.RunUntil(0.5);
+        rig.Script("0.6 tap " + rig.At("PlayButton") + "\n");
+        if (!rig.RunUntil([&] { return Callout(rig) == "SECOND TRY"; }, 40.0)) continue;
+        rig.run->Frame();
+        CameraBrain& brain = rig.engine->System<CameraBrain>();
+        EXPECT_EQ(brain.ActiveVirtualCamera(), SimpleCameraController::Instance->camCar.get());
+        EXPECT_FALSE(brain.IsBlending());  // a cut: no flight back down the track
+        return;
+    }
+    FAIL() << "no seed brought a second throw";
 }
 
 TEST(Feedback, AGoalIsCelebrated) {
