@@ -41,8 +41,9 @@ EM_JS(void, gf_js_sync_storage, (), { if (Module.gfSyncStorage) Module.gfSyncSto
 EM_JS(void, gf_js_text_input, (int on), { if (Module.gfTextInput) Module.gfTextInput(!!on); });
 EM_JS(double, gf_js_canvas_left, (), { return Module.canvas ? Module.canvas.getBoundingClientRect().left : 0; });
 EM_JS(double, gf_js_canvas_top, (), { return Module.canvas ? Module.canvas.getBoundingClientRect().top : 0; });
-EM_JS(double, gf_js_window_width, (), { return window.innerWidth; });
-EM_JS(double, gf_js_window_height, (), { return window.innerHeight; });
+// The part of the window the page leaves to the game (its own controls may take a strip).
+EM_JS(double, gf_js_area_width, (), { return Module.gfGameArea ? Module.gfGameArea()[0] : window.innerWidth; });
+EM_JS(double, gf_js_area_height, (), { return Module.gfGameArea ? Module.gfGameArea()[1] : window.innerHeight; });
 EM_JS(void, gf_js_first_frame, (), { if (Module.gfFirstFrame) Module.gfFirstFrame(); });
 EM_JS(void, gf_js_error, (const char* title, const char* text), {
     if (Module.gfShowError) Module.gfShowError(UTF8ToString(title), UTF8ToString(text));
@@ -71,9 +72,9 @@ struct WebHost {
     bool ended = false;
     double lastTouchMs = -1e9;
 
-    // The canvas's size on the page and in pixels, from the window's size and pixel ratio.
+    // The canvas's size on the page and in pixels, from the game's part of the window and the pixel ratio.
     void Layout() {
-        const double ww = std::max(1.0, gf_js_window_width()), wh = std::max(1.0, gf_js_window_height());
+        const double ww = std::max(1.0, gf_js_area_width()), wh = std::max(1.0, gf_js_area_height());
         const double h = wh, w = std::min(ww, std::floor(h * kWidestAspect));
         css = {w, h};
         emscripten_set_element_css_size(kCanvas, w, h);
