@@ -10,6 +10,7 @@
 #include "platform/render/renderer.h"
 #include "platform/storage/data_folder.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/overlay.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -317,16 +318,19 @@ EMSCRIPTEN_KEEPALIVE int gf_web_key(int key) {
 }
 
 // What the page shows of a named object, for tests and tools driving the page from outside:
-// {"found": false} when no active object has the name, otherwise its text (if it has any) and its
-// rectangle on the page in CSS pixels, relative to the canvas (if it is on the overlay).
+// {"found": false} when no active object has the name, otherwise its text (a label's or a text field's) and its
+// rectangle on the page in CSS pixels, relative to the canvas (if it is on the overlay); and the number
+// of frames run so far.
 EMSCRIPTEN_KEEPALIVE const char* gf_web_inspect(const char* name) {
     static std::string out;
     nlohmann::json j{{"found", false}};
     gf::WebHost* im = gf::g_host;
+    if (im && im->engine) j["frame"] = im->engine->time().frameCount();
     gf::GameObject* obj = im && im->engine && name ? im->engine->scene().Find(name) : nullptr;
     if (obj) {
         j["found"] = true;
         if (auto* text = obj->GetComponent<gf::Text>()) j["text"] = text->text;
+        if (auto* input = obj->GetComponent<gf::InputField>()) j["text"] = input->text();
         auto* rt = obj->GetComponent<gf::RectTransform>();
         gf::Canvas* canvas = rt ? rt->canvas() : nullptr;
         if (canvas) {
