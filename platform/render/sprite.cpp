@@ -58,7 +58,10 @@ public:
     int h() const { return h_; }
     glm::vec2 size() const { return {float(w_), float(h_)}; }
     // Paints `color` over whatever is there where sdf < 0, antialiased over a pixel (or `soft` pixels).
-    void Fill(const std::function<float(glm::vec2)>& sdf, Color color, float soft = 1.0f) {
+    // The shape's distance function inlined into the loop: the built-in sprites are painted at every
+    // start, and a call through std::function per pixel is most of that time in the browser.
+    template <class Sdf>
+    void Fill(const Sdf& sdf, Color color, float soft = 1.0f) {
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x) {
                 const float d = sdf({x + 0.5f, y + 0.5f});
@@ -75,7 +78,8 @@ public:
             }
     }
     // Multiplies the alpha everywhere by a mask (keeps shapes inside a rounded outline).
-    void Mask(const std::function<float(glm::vec2)>& sdf) {
+    template <class Sdf>
+    void Mask(const Sdf& sdf) {
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x) {
                 const float cov = glm::clamp(0.5f - sdf({x + 0.5f, y + 0.5f}), 0.0f, 1.0f);

@@ -81,7 +81,11 @@ struct WebHost {
         emscripten_set_element_css_size(kCanvas, w, h);
         const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMostPixelRatio);
         drawable = {std::max(1, static_cast<int>(std::lround(w * ratio))), std::max(1, static_cast<int>(std::lround(h * ratio)))};
-        emscripten_set_canvas_element_size(kCanvas, drawable.x, drawable.y);
+        // Setting a canvas's size clears and remakes its picture even when the size stays the same:
+        // costly on a software renderer, and the page has sized the canvas already.
+        int cw = 0, ch = 0;
+        emscripten_get_canvas_element_size(kCanvas, &cw, &ch);
+        if (cw != drawable.x || ch != drawable.y) emscripten_set_canvas_element_size(kCanvas, drawable.x, drawable.y);
         canvasOrigin = {gf_js_canvas_left(), gf_js_canvas_top()};
     }
     // CSS pixels relative to the canvas, to drawable pixels.
