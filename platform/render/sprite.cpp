@@ -182,7 +182,7 @@ Sprite Sprites::DefineImage(const std::string& name, int width, int height, cons
     for (int y = 0; y < height; ++y)
         std::copy_n(&rgba[static_cast<size_t>(y) * width * 4], static_cast<size_t>(width) * 4,
                     &atlas_[(static_cast<size_t>(o.y + y) * kAtlasSize + o.x) * 4]);
-    ++version_;
+    changes_.Mark(o.y, o.y + height);
     return Sprite(info);
 }
 
@@ -259,7 +259,7 @@ Sprite Sprites::DefineFlag(const std::string& name, const FlagDesc& flag) {
     }
     // Softly rounded corners, like a sticker.
     p.Mask([&](glm::vec2 q) { return SdRoundBox(q, {W / 2.0f, H / 2.0f}, {W / 2.0f, H / 2.0f}, 6.0f); });
-    ++version_;
+    changes_.Mark(o.y, o.y + H);
     return Sprite(info);
 }
 
@@ -483,7 +483,7 @@ void Sprites::DrawBuiltIns() {
         p.Fill([&](glm::vec2 q) { return SdSegment(q, {18, 18}, {78, 78}, 6); }, Rgb(0xFF4D5E));
     });
     make("flag_pole", 32, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdSegment(q, {16, 6}, {16, 122}, 4); }, kWhite); });
-    ++version_;
+    changes_.Mark(0, kAtlasSize);
 }
 
 }  // namespace gf
