@@ -25,6 +25,7 @@
 
 namespace gf {
 
+class Celebration;
 class PlayerController;
 class ZoneManager;
 class UI;
@@ -44,6 +45,7 @@ public:
     static constexpr int kCarCount = gf::SaveData::kFirstRunCarCount;
 
     Ref<PlayerController> playerController;
+    Ref<Celebration> celebration;  // confetti and cheering crowds for the player's goal
     bool firstTraining = false;   // tutorial panel 1 (gear shift) still to be shown
     bool secondTraining = false;  // tutorial panel 2 (steering the man) still to be shown
 
@@ -119,6 +121,8 @@ private:
     void SocialInit();
     void InitCallback();
     void OnHideGame(bool isGameShown);
+    void ApplyTimeScale();
+    void Celebrate();
     void Save();
     void ReportMissingCollaborators() const;
     void ReconcileCoinTotal();
@@ -132,6 +136,9 @@ private:
     bool bowlingSecondThrow = false;
     bool isWin = false;
     bool isLose = false;
+    bool enemyWon = false;      // an opponent's win has been named this match
+    bool gameHidden = false;    // the social layer reports the game hidden
+    bool trainingHolds = false; // a tutorial panel holds the game still
     bool canSave = true;  // false when the save file exists but could not be opened
 };
 

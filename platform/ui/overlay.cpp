@@ -40,7 +40,7 @@ std::vector<Canvas*> Overlay::Canvases() const {
         GameObject& obj = t.gameObject();
         if (!obj.activeSelf() || obj.destroyed()) return;
         if (auto* c = obj.GetComponent<Canvas>(); c && c->enabled()) {
-            out.push_back(c);
+            if (!(c->hud && CoverShown())) out.push_back(c);
             return;  // a canvas inside a canvas draws as part of it
         }
         for (Transform* child : t.children()) find(*child);

@@ -27,6 +27,9 @@ struct WindowConfig {
     bool fast = false;
     // Prints the frames' times (GameLoop::FrameStatsJson) when the run ends.
     bool frameStats = false;
+    // Losing the focus hides the game. A run that only waits for its screenshot keeps going: another
+    // window taking the focus (tests side by side on one display) must not hold it for ever.
+    bool pauseWhenUnfocused = true;
 };
 
 class WindowHost {
