@@ -24,18 +24,18 @@ struct LayerMatch {
         for (int i = 0; i < statics; ++i) {
             const Box piece = StaticPiece(i);
             GameObject& o = s.CreateObject("piece" + std::to_string(i));
-            o.transform().localPosition = piece.position;
+            o.transform().SetLocalPosition(piece.position);
             o.AddComponent<BoxCollider>(glm::vec3(0.0f), piece.size);
         }
         for (int c = 0; c < kCars; ++c) {
             GameObject& root = s.CreateObject("car");
-            root.transform().localPosition = CarStart(c);
+            root.transform().SetLocalPosition(CarStart(c));
             root.AddComponent<BoxCollider>(kCarBoxCenter, kCarBoxSize);
             auto& rb = root.AddComponent<Rigidbody>();
             rb.SetMass(kCarMass);
             for (int w = 0; w < kWheels; ++w) {
                 GameObject& wo = s.CreateObject("wheel", &root.transform());
-                wo.transform().localPosition = kWheelMounts[w];
+                wo.transform().SetLocalPosition(kWheelMounts[w]);
                 auto& wc = wo.AddComponent<WheelCollider>();
                 wc.radius = kWheelRadius;
                 wc.motorTorque = WheelTorque(w);
@@ -44,11 +44,11 @@ struct LayerMatch {
         }
         for (int m = 0; m < kMen; ++m) {
             GameObject& root = s.CreateObject("man");
-            root.transform().localPosition = ManStart(m);
+            root.transform().SetLocalPosition(ManStart(m));
             std::vector<Rigidbody*> parts;
             for (int b = 0; b < kManBodies; ++b) {
                 GameObject& o = s.CreateObject("part", &root.transform());
-                o.transform().localPosition = kManPartPos[b];
+                o.transform().SetLocalPosition(kManPartPos[b]);
                 o.AddComponent<BoxCollider>(glm::vec3(0.0f), kManPartSize[b]);
                 auto& rb = o.AddComponent<Rigidbody>();
                 rb.SetMass(ManPartMass(b));

@@ -30,7 +30,7 @@ void StopIf(const Ref<ParticleSystem>& ps) { if (ps) ps->Stop(); }
 
 void CarController::Awake() {
     rb = GetComponent<Rigidbody>();
-    if (rb && centerOfMass) rb->SetCenterOfMass(centerOfMass->localPosition);
+    if (rb && centerOfMass) rb->SetCenterOfMass(centerOfMass->localPosition());
     startPos = transform().position();
 }
 

@@ -28,7 +28,7 @@ void SyncWheel(const Ref<WheelCollider>& collider, Transform* visual) {
 
 void EnemyCar::Awake() {
     rb = GetComponent<Rigidbody>();
-    if (rb && centerOfMass) rb->SetCenterOfMass(centerOfMass->localPosition);
+    if (rb && centerOfMass) rb->SetCenterOfMass(centerOfMass->localPosition());
     startPos = transform().position();
 }
 

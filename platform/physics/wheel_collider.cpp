@@ -48,10 +48,10 @@ float EffectiveMass(const btRigidBody& b, const btVector3& rel, const btVector3&
 
 void WheelSolver::Apply(PhysicsWorld& world, const std::vector<PhysicsWorld::Impl::WheelLink>& links, float dt) {
     // Grounded wheels per body share the grip that stops sideways sliding.
-    std::vector<std::pair<Rigidbody*, int>> grounded;
-    struct Contact { WheelCollider* w; Rigidbody* rb; float travel; glm::vec3 up; };
-    std::vector<Contact> contacts;
-    contacts.reserve(links.size());
+    auto& grounded = world.impl().wheelGrounded;
+    auto& contacts = world.impl().wheelContacts;
+    grounded.clear();
+    contacts.clear();
 
     for (const auto& link : links) {
         WheelCollider& w = *link.wheel;
@@ -63,7 +63,7 @@ void WheelSolver::Apply(PhysicsWorld& world, const std::vector<PhysicsWorld::Imp
         const float radius = std::max(w.radius, 1e-3f);
         const float reach = std::max(w.suspensionDistance, 0.0f) + radius;
         RaycastHit hit;
-        const uint32_t mask = world.CollisionMask(rb->gameObject().layer);
+        const uint32_t mask = world.CollisionMask(rb->gameObject().layer());
         const bool onGround = CastRay(world, mount, mount - up * reach, mask, false, rb->state().body.get(), hit);
         w.grounded_ = onGround;
         if (!onGround) {
@@ -83,8 +83,8 @@ void WheelSolver::Apply(PhysicsWorld& world, const std::vector<PhysicsWorld::Imp
     }
 
     for (auto& c : contacts) {
-        WheelCollider& w = *c.w;
-        Rigidbody& rb = *c.rb;
+        WheelCollider& w = *c.wheel;
+        Rigidbody& rb = *c.body;
         btRigidBody& body = *rb.state().body;
         const int share = std::find_if(grounded.begin(), grounded.end(), [&](auto& p) { return p.first == &rb; })->second;
         const float radius = std::max(w.radius, 1e-3f);
