@@ -1,14 +1,15 @@
 // The cost of one physics step in a match (three cars on raycast wheels, three eleven-body rag-dolls
 // in flight, a level of static colliders) through the engine's physics layer and in bare Bullet.
-// BM_PhysicsLayerVsBare runs the two in alternating rounds and reports the median ratio; it first
-// checks that both scenes stand in the same poses after the same steps.
+// BM_PhysicsLayerVsBare runs the two in alternating rounds and reports the median ratio of their
+// processor times; it first checks that both scenes stand in the same poses after the same steps.
+// For a count that noise cannot touch, run it under callgrind (bench/physics_ratio.sh).
 #include "bench/bare/bullet_match.h"
 #include "bench/match_scene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -32,14 +33,21 @@ BENCHMARK(BM_PhysicsStepMatch)->Arg(kMatchStatics)->Arg(800)->Arg(3200)->Unit(be
 void BM_PhysicsStepMatchBare(benchmark::State& state) { StepRounds<BareBulletMatch>(state); }
 BENCHMARK(BM_PhysicsStepMatchBare)->Arg(kMatchStatics)->Arg(800)->Arg(3200)->Unit(benchmark::kMicrosecond);
 
+// This thread's processor time: on a shared machine, time spent waiting for a core is not the step's.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // One round: a throw and the steps until the next one. Kept out of line so a profiler can tell
 // the layer's rounds from the bare ones.
 template <class Scene>
 [[gnu::noinline]] double Round(Scene& scene) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadSeconds();
     scene.Relaunch();
     for (int i = 0; i < kRelaunchEvery; ++i) scene.Step();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return ThreadSeconds() - t0;
 }
 [[gnu::noinline]] double LayerRound(LayerMatch& m) { return Round(m); }
 [[gnu::noinline]] double BareRound(BareBulletMatch& m) { return Round(m); }

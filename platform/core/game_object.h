@@ -79,7 +79,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    std::weak_ptr<LifeToken> lifeToken() const { return token_; }
+    const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
     bool destroyed() const { return !token_->alive || pendingDestroy_; }
 
 private:

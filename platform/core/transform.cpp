@@ -48,23 +48,26 @@ Transform::~Transform() {
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
+    ++changes_;
     Invalidate();
 }
 
 void Transform::SetLocalRotation(const glm::quat& r) {
     localRotation_ = r;
+    ++changes_;
     Invalidate();
 }
 
 void Transform::SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
+    ++changes_;
     Invalidate();
 }
 
 void Transform::Invalidate() {
-    if (!worldValid_) return;
-    worldValid_ = false;
-    inverseValid_ = false;
+    if (cached_ == 0) return;
+    cached_ = 0;
+    ++changes_;
     Touch();
     for (auto* c : children_) c->Invalidate();
 }
@@ -76,23 +79,13 @@ void Transform::Touch() {
     }
 }
 
-void Transform::UpdateWorld() const {
-    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                            glm::scale(glm::mat4(1.0f), localScale_);
-    if (parent_) {
-        world_ = parent_->localToWorldMatrix() * local;
-        worldRotation_ = parent_->worldRotation_ * localRotation_;
-        worldScale_ = parent_->worldScale_ * localScale_;
-    } else {
-        world_ = local;
-        worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
-    }
-    worldValid_ = true;
-}
-
 const glm::mat4& Transform::localToWorldMatrix() const {
-    if (!worldValid_) UpdateWorld();
+    if (!(cached_ & kMatrix)) {
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                                glm::scale(glm::mat4(1.0f), localScale_);
+        world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        cached_ |= kMatrix;
+    }
     return world_;
 }
 
@@ -108,10 +101,9 @@ glm::mat4 Transform::DrawMatrix(float alpha) const {
 }
 
 const glm::mat4& Transform::worldToLocalMatrix() const {
-    if (!worldValid_) UpdateWorld();
-    if (!inverseValid_) {
-        worldInverse_ = glm::inverse(world_);
-        inverseValid_ = true;
+    if (!(cached_ & kInverse)) {
+        worldInverse_ = glm::inverse(localToWorldMatrix());
+        cached_ |= kInverse;
     }
     return worldInverse_;
 }
@@ -121,7 +113,10 @@ glm::vec3 Transform::position() const { return parent_ ? parent_->TransformPoint
 void Transform::SetPosition(const glm::vec3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 glm::quat Transform::rotation() const {
-    if (!worldValid_) UpdateWorld();
+    if (!(cached_ & kRotation)) {
+        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+        cached_ |= kRotation;
+    }
     return worldRotation_;
 }
 
@@ -130,7 +125,10 @@ void Transform::SetRotation(const glm::quat& r) {
 }
 
 glm::vec3 Transform::lossyScale() const {
-    if (!worldValid_) UpdateWorld();
+    if (!(cached_ & kScale)) {
+        worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+        cached_ |= kScale;
+    }
     return worldScale_;
 }
 
@@ -142,7 +140,7 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
     return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
 }
 
-std::weak_ptr<LifeToken> Transform::lifeToken() const { return owner_.lifeToken(); }
+const std::shared_ptr<LifeToken>& Transform::lifeToken() const { return owner_.lifeToken(); }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     const glm::vec3 dir = target - position();
@@ -186,6 +184,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     parent_ = newParent;
     if (newParent) newParent->children_.push_back(this);
     else scene.roots_.push_back(&owner_);
+    ++changes_;
     Invalidate();
     if (worldPositionStays) {
         SetPosition(wp);

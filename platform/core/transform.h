@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, local to its parent.
 // Euler angles are degrees applied z, then x, then y (rotation = Ry * Rx * Rz).
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -23,7 +24,7 @@ public:
 
     GameObject& gameObject() const { return owner_; }
     // A transform lives exactly as long as its object, so Ref<Transform> works.
-    std::weak_ptr<LifeToken> lifeToken() const;
+    const std::shared_ptr<LifeToken>& lifeToken() const;
 
     Transform(Transform&&) = delete;
     ~Transform();
@@ -92,6 +93,10 @@ public:
     // Watched transforms (those of the physics' colliders) go on their scene's list of moved
     // transforms when their world pose may have changed, or when Touch() says their object did;
     // the watcher drains the list (Scene::DrainMovedTransforms) instead of polling every one.
+    // Goes up whenever this transform's world pose may have changed (its own pose, a parent's, or
+    // its place in the hierarchy): an unchanged count means an unchanged world pose.
+    uint32_t changeCount() const { return changes_; }
+
     void Watch() { ++watchers_; }
     void Unwatch() { if (watchers_ > 0) --watchers_; }
     void Touch();
@@ -101,7 +106,6 @@ private:
     friend class Scene;
     // The cached world pose of this transform and everything below it is stale.
     void Invalidate();
-    void UpdateWorld() const;
 
     GameObject& owner_;
     Transform* parent_ = nullptr;
@@ -109,14 +113,17 @@ private:
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
-    // A stale transform has only stale transforms below it, so invalidating stops at the first.
+    // Each part of the world pose is worked out on first use. A part is cached only where the same
+    // part is cached above, so a transform with nothing cached has nothing cached below it either,
+    // and invalidating stops there.
+    enum : uint8_t { kMatrix = 1, kInverse = 2, kRotation = 4, kScale = 8 };
     mutable glm::mat4 world_{1.0f};
     mutable glm::mat4 worldInverse_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 worldScale_{1.0f};
-    mutable bool worldValid_ = false;
-    mutable bool inverseValid_ = false;
+    mutable uint8_t cached_ = 0;
     bool moveQueued_ = false;
+    uint32_t changes_ = 0;
     int watchers_ = 0;
 };
 

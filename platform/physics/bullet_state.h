@@ -49,6 +49,7 @@ struct BodyState {
     glm::vec3 comOffset{0.0f};  // com in world units along the body's axes
     std::vector<Collider*> colliders;  // solid colliders making up the shape
     Pose written;               // the transform pose as physics last left it
+    uint32_t writtenChanges = 0;  // the transform's change count then
     bool hasWritten = false;
     bool moveToPosition = false, moveToRotation = false;
     Pose moveTarget;
@@ -94,6 +95,8 @@ struct ColliderState {
     bool polled = false;       // a part of a body or a trigger riding one: looked at every step
     bool queued = false;       // on its own: waits in the world's queue to be looked at
     bool watching = false;     // its transform reports moves
+    bool settingsChanged = true;  // a setter ran since its shape was last looked at
+    bool builtOnBody = false;     // a part on its body's own object: its pose within the body is fixed
 
     bool ownsObject() const { return object != nullptr; }
 };
@@ -115,6 +118,8 @@ struct JointState {
     Rigidbody* bodyB = nullptr;
     JointParams builtParams;
     Rigidbody* ownBody = nullptr;  // the Rigidbody on the joint's object, as of the last topology
+    const HingeJoint* hinge = nullptr;          // what kind of joint it is, found once
+    const CharacterJoint* character = nullptr;
     glm::vec3 connectedAnchor{0.0f};
     bool registered = false;
     bool lostBody = false;  // its connected body went away: stays loose until given a new one

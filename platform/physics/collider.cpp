@@ -28,6 +28,7 @@ void Collider::OnDisable() {
 }
 
 void Collider::Changed() {
+    state_->settingsChanged = true;
     if (state_->world) state_->world->impl().Enqueue(*this);
 }
 

@@ -340,6 +340,8 @@ void PhysicsWorld::Impl::AddJoint(Joint& j) {
     s.world = &owner;
     s.builtParams = {};
     s.ownBody = j.GetComponent<Rigidbody>();
+    s.hinge = dynamic_cast<const HingeJoint*>(&j);
+    s.character = dynamic_cast<const CharacterJoint*>(&j);
     joints.push_back(&j);
 }
 
@@ -472,15 +474,24 @@ void PhysicsWorld::Impl::RebuildColliders() {
 void PhysicsWorld::Impl::RebuildCollider(Collider& collider) {
     Collider* c = &collider;
     ColliderState& s = c->state();
-    const ShapeDesc d = c->Describe();
     const bool part = s.body && !c->isTrigger();
     if (part) {
-        // A part of its body's compound shape.
+        // A part of its body's compound shape. Its description can only have changed through a
+        // setter; its pose within the body only if it sits below the body's own object.
         const Transform& bt = s.body->transform();
-        const glm::mat4 rel = RelativeMatrix(c->transform(), bt);
+        const bool onBody = &c->transform() == &bt;
+        const glm::mat4 rel = onBody ? glm::mat4(1.0f) : RelativeMatrix(c->transform(), bt);
+        const bool moved = !(onBody && s.builtOnBody) && !Near(rel, s.lastRelative);
         const glm::vec3 scale = c->transform().lossyScale();
-        if (s.dirty || !(d == s.built) || s.builtMaterial != c->material() || !Near(rel, s.lastRelative) ||
-            scale != s.builtScale) {
+        bool changed = s.dirty || moved || scale != s.builtScale;
+        ShapeDesc d;
+        if (changed || s.settingsChanged) {
+            d = c->Describe();
+            changed = changed || !(d == s.built) || s.builtMaterial != c->material();
+        }
+        s.settingsChanged = false;
+        if (changed) {
+            s.builtOnBody = onBody;
             if (s.inWorld) world.removeCollisionObject(s.object.get());
             s.inWorld = false;
             s.object.reset();
@@ -497,7 +508,10 @@ void PhysicsWorld::Impl::RebuildCollider(Collider& collider) {
         return;
     }
     // An object of its own: a static collider, or a trigger (moving with its body if it has one).
-    const glm::mat4 worldM = c->transform().localToWorldMatrix();
+    s.settingsChanged = false;
+    s.builtOnBody = false;
+    const ShapeDesc d = c->Describe();
+    const glm::mat4& worldM = c->transform().localToWorldMatrix();
     const glm::vec3 scale = c->transform().lossyScale();
     const int layer = ClampLayer(c->layer());
     const bool rebuild = s.dirty || (!s.object && !s.buildFailed) || !(d == s.built) || s.builtTrigger != c->isTrigger() ||
@@ -648,6 +662,7 @@ void PhysicsWorld::Impl::TakeTeleports() {
         BodyState& s = b->state();
         if (!s.inWorld) continue;
         Transform& t = b->transform();
+        if (s.hasWritten && t.changeCount() == s.writtenChanges) continue;
         const Pose now{t.position(), t.rotation()};
         const bool moved = !s.hasWritten ||
                            glm::any(glm::greaterThan(glm::abs(now.position - s.written.position), glm::vec3(1e-5f))) ||
@@ -657,6 +672,7 @@ void PhysicsWorld::Impl::TakeTeleports() {
         s.SetObjectPose(now, true);
         if (!b->isKinematic()) s.body->activate(true);
         s.written = now;
+        s.writtenChanges = t.changeCount();
         s.hasWritten = true;
         t.previousStep.valid = false;
         world.updateSingleAabb(s.body.get());
@@ -730,6 +746,7 @@ void PhysicsWorld::Impl::WritePoses() {
         t.previousStep.valid = true;
         // What the transform reads back, so only a real move counts as a teleport.
         s.written = {t.position(), t.rotation()};
+        s.writtenChanges = t.changeCount();
     }
     // Triggers riding on bodies follow them at once.
     for (auto* c : polled) {

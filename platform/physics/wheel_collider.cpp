@@ -53,17 +53,24 @@ void WheelSolver::Apply(PhysicsWorld& world, const std::vector<PhysicsWorld::Imp
     grounded.clear();
     contacts.clear();
 
+    // A car's wheels follow one another in the list: its up axis and mask are worked out once.
+    const Rigidbody* lastBody = nullptr;
+    glm::vec3 up(0.0f);
+    uint32_t mask = 0;
     for (const auto& link : links) {
         WheelCollider& w = *link.wheel;
         Rigidbody* rb = link.body;
         if (!rb || !rb->state().inWorld || !w.isActiveAndEnabled()) { w.grounded_ = false; continue; }
+        if (rb != lastBody) {
+            lastBody = rb;
+            up = rb->rotation() * glm::vec3(0, 1, 0);
+            mask = world.CollisionMask(rb->gameObject().layer());
+        }
         const Transform& t = w.transform();
-        const glm::vec3 up = rb->rotation() * glm::vec3(0, 1, 0);
         const glm::vec3 mount = t.TransformPoint(w.center);
         const float radius = std::max(w.radius, 1e-3f);
         const float reach = std::max(w.suspensionDistance, 0.0f) + radius;
         RaycastHit hit;
-        const uint32_t mask = world.CollisionMask(rb->gameObject().layer());
         const bool onGround = CastRay(world, mount, mount - up * reach, mask, false, rb->state().body.get(), hit);
         w.grounded_ = onGround;
         if (!onGround) {
