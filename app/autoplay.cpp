@@ -132,8 +132,17 @@ void Autoplay::EndOfFrame() {
             StartMatch(*gm);
             break;
         }
-        if (Shown(ui->mainMenu) && !Loading(*gm) && engine_.time().timeDouble() - endedSince_ > 0.3)
+        if (Shown(ui->mainMenu) && !Loading(*gm) && engine_.time().timeDouble() - endedSince_ > 0.3) {
+            if (std::string why; !gm->MatchReady(&why)) {
+                // The game refuses to start a match it could not end; so does the player.
+                Log::Error("autoplay: the game cannot start match " + std::to_string(played_ + 1) + " (" + why + "); stopping");
+                stuck_ = true;
+                played_ = settings_.matches;
+                engine_.quitRequested = true;
+                break;
+            }
             playPressed_ = Tap(Child(ui->mainMenu, "PlayButton")) || playPressed_;
+        }
         break;
     case Phase::Match:
         WatchOutcome(*gm, *ui);

@@ -2,20 +2,46 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
+
 namespace gf {
+
+namespace {
+
+// NaN and infinity pass CLI11's own range checks, and a run until "nan" seconds never ends.
+const CLI::Validator kFinite(
+    [](std::string& text) {
+        try {
+            size_t used = 0;
+            const double v = std::stod(text, &used);
+            if (used == text.size() && std::isfinite(v)) return std::string();
+        } catch (const std::exception&) {
+        }
+        return "'" + text + "' is not a finite number";
+    },
+    "FINITE");
+
+const CLI::Validator kNotEmpty(
+    [](std::string& text) { return text.empty() ? std::string("an empty folder name; leave the option out for the default") : std::string(); },
+    "FOLDER");
+
+} // namespace
 
 int ParseOptions(int argc, char** argv, RunOptions& o) {
     CLI::App app{"Gearfling: shift gears, fling the driver, hit the target."};
     auto* headless = app.add_flag("--headless", o.headless, "Run without a window on a virtual clock, as fast as the CPU allows");
-    app.add_option("--seconds", o.seconds, "Headless: game seconds to run")->check(CLI::NonNegativeNumber);
+    app.add_option("--seconds", o.seconds, "Headless: game seconds to run")->check(kFinite & CLI::NonNegativeNumber);
     app.add_option("--seed", o.seed, "Seed of the random generators (0: from the clock)");
-    app.add_option("--data-dir", o.dataDir, "Folder for the save file, preferences and log");
+    app.add_option("--data-dir", o.dataDir, "Folder for the save file, preferences and log")->check(kNotEmpty);
+    app.add_option("--assets", o.assetsDir,
+                   "Folder of the game's assets (default: $GEARFLING_ASSETS, else found next to the executable)")
+        ->check(kNotEmpty);
     app.add_option("--input", o.inputScript, "Headless: pointer events at game times (tap/press/move/release)");
     app.add_option("--screenshot", o.screenshot, "Write the frame shown at --at seconds to this PNG and exit");
-    app.add_option("--at", o.at, "Game time of the screenshot, in seconds")->check(CLI::NonNegativeNumber);
+    app.add_option("--at", o.at, "Game time of the screenshot, in seconds")->check(kFinite & CLI::NonNegativeNumber);
     app.add_flag("--autoplay", o.autoplay, "Let the built-in player play");
     app.add_option("--matches", o.matches, "Autoplay: matches to play")->check(CLI::PositiveNumber);
-    app.add_option("--miss", o.miss, "Autoplay: chance that a shift is a random tap")->check(CLI::Range(0.0, 1.0));
+    app.add_option("--miss", o.miss, "Autoplay: chance that a shift is a random tap")->check(kFinite & CLI::Range(0.0, 1.0));
     app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");

@@ -10,6 +10,7 @@ struct RunOptions {
     double seconds = 0.0;        // headless: game seconds to run (0: until the input script and autoplay end)
     uint32_t seed = 0;           // 0: seed from the clock
     std::string dataDir;         // empty: the XDG data home
+    std::string assetsDir;       // empty: $GEARFLING_ASSETS, else next to the executable
     std::string inputScript;     // headless pointer events
     std::string screenshot;      // write the frame shown at `at` seconds to this PNG and exit
     double at = 0.0;
@@ -24,6 +25,15 @@ struct RunOptions {
 
 // Parses argv; returns an exit code >= 0 when the program should exit at once (--help, bad options).
 int ParseOptions(int argc, char** argv, RunOptions& out);
+// Exit codes besides 0 and the option parser's own.
+enum ExitCode : int {
+    kExitFailed = 1,        // a window, GL context or screenshot could not be made
+    kExitBadInput = 2,      // the input script cannot be used
+    kExitStuck = 3,         // autoplay: a match never ended, or none could start
+    kExitAlreadyRunning = 4,  // another copy of the game holds the data folder
+    kExitNoAssets = 5,      // the game's assets are nowhere to be found
+};
+
 // Runs the game as the options say and returns the process exit code.
 int RunGame(const RunOptions& options);
 

@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
 #include "platform/sdk/social_sdk.h"
+#include "platform/storage/asset_folder.h"
 #include "platform/storage/data_folder.h"
 #include "platform/ui/overlay.h"
 #include "platform/window/gl_context.h"
@@ -21,9 +22,33 @@ namespace gf {
 
 namespace {
 
-void SetUpDataFolder(const RunOptions& o) {
+// A player at a window, who may never see standard error.
+bool Interactive(const RunOptions& o) { return !o.headless && o.screenshot.empty(); }
+
+// The data folder, its log and its lock. A second copy of the game on the same folder would
+// overwrite the first one's progress with its own; it stops here instead, having written nothing
+// but its log line, and the return value is then the exit code.
+int SetUpDataFolder(const RunOptions& o) {
     if (!o.dataDir.empty()) DataFolder::Set(o.dataDir);
-    if (DataFolder::Ensure()) Log::SetFile(DataFolder::File("gearfling.log"));
+    if (!DataFolder::Ensure()) return -1;
+    Log::SetFile(DataFolder::File("gearfling.log"));
+    std::string why;
+    switch (DataFolder::Lock(&why)) {
+    case DataFolder::LockResult::Locked:
+        DataFolder::RemoveStrayTemporaries();
+        return -1;
+    case DataFolder::LockResult::Busy: {
+        const std::string message = "Gearfling is already running with the data folder " + DataFolder::Path() + " (" +
+                                    why + "). Close it first, or give this copy another folder with --data-dir.";
+        Log::Error(message);
+        if (Interactive(o)) ShowErrorBox("Gearfling is already running", message);
+        return kExitAlreadyRunning;
+    }
+    case DataFolder::LockResult::Failed:
+        Log::Warn("data folder: " + why + "; another copy of the game would not be kept out");
+        return -1;
+    }
+    return -1;
 }
 
 // Renders the current frame offscreen and writes it; the exit code of the run.
@@ -50,10 +75,10 @@ int RunHeadless(const RunOptions& o) {
     engine.System<Overlay>().screenSize = {o.width, o.height};
     InputScript script;
     const bool haveScript = !o.inputScript.empty() && script.Load(o.inputScript);
-    if (!o.inputScript.empty() && !haveScript) return 2;
+    if (!o.inputScript.empty() && !haveScript) return kExitBadInput;
     Audio& audio = engine.System<Audio>();
     audio.startMuted = o.mute;
-    if (!o.audioOut.empty() && !audio.WriteWav(o.audioOut)) return 2;
+    if (!o.audioOut.empty() && !audio.WriteWav(o.audioOut)) return kExitBadInput;
     BuildGameScene(engine);
     if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
     // The virtual clock advances by whole frames of the target frame rate.
@@ -109,7 +134,14 @@ int RunWindow(const RunOptions& o) {
 } // namespace
 
 int RunGame(const RunOptions& o) {
-    SetUpDataFolder(o);
+    if (const int code = SetUpDataFolder(o); code >= 0) return code;
+    std::string why;
+    if (!AssetFolder::Find(o.assetsDir, &why)) {
+        Log::Error("Gearfling cannot start: " + why);
+        if (Interactive(o)) ShowErrorBox("Gearfling cannot start", why);
+        return kExitNoAssets;
+    }
+    Log::Info("assets from " + AssetFolder::Path());
     if (o.headless) return RunHeadless(o);
     return RunWindow(o);
 }

@@ -1,54 +1,41 @@
 #include "content/bot_names_content.h"
 
-#include "platform/core/log.h"
-
-#include <fstream>
-#include <nlohmann/json.hpp>
+#include "content/content_reader.h"
+#include "platform/storage/asset_folder.h"
 
 namespace gf {
 
 namespace {
 
-using nlohmann::json;
-
 // An empty result leaves the list to the built-in nicknames.
-std::vector<std::string> ReadList(const json& doc, int k, const std::string& path) {
+std::vector<std::string> ReadList(const content::Entry& doc, int k) {
     const std::string key = "names" + std::to_string(k);
     std::vector<std::string> out;
-    if (!doc.contains(key) || !doc[key].is_array()) {
-        Log::Warn("nicknames: " + path + " has no list \"" + key + "\"; using built-in nicknames");
+    if (!doc.Has(key.c_str())) {
+        doc.Problem("has no list \"" + key + "\"; its built-in nicknames stand in");
         return out;
     }
-    int skipped = 0;
-    for (const auto& entry : doc[key]) {
-        if (entry.is_string() && IsDisplayNickname(entry.get<std::string>()))
-            out.push_back(entry.get<std::string>());
+    for (const std::string& name : doc.Texts(key.c_str())) {
+        if (IsDisplayNickname(name))
+            out.push_back(name);
         else
-            ++skipped;
+            doc.Fault(key.c_str(), "holds \"" + name + "\", which no label can show", "left out");
     }
-    if (skipped > 0)
-        Log::Warn("nicknames: " + path + ": skipped " + std::to_string(skipped) + " unusable entries of \"" +
-                  key + "\"");
-    if (out.empty()) Log::Warn("nicknames: " + path + ": list \"" + key + "\" is empty; using built-in nicknames");
+    if (out.empty()) doc.Fault(key.c_str(), "holds no usable nickname", "its built-in nicknames stand in");
     return out;
 }
 
 } // namespace
 
 BotNames LoadBotNames(const std::string& path) {
-    std::ifstream in(path);
-    const bool opened = static_cast<bool>(in);
-    json doc;
-    if (opened) doc = json::parse(in, nullptr, false);
-    if (!opened || doc.is_discarded() || !doc.is_object()) {
-        Log::Warn("nicknames: cannot read " + path + "; using built-in nicknames");
-        return BotNames();
-    }
+    content::Source file(path);
+    if (!file.ok()) return BotNames();
+    const content::Entry doc = file.Root();
     BotNames::Lists lists;
-    for (int k = 0; k < BotNames::LISTCOUNT; ++k) lists[static_cast<size_t>(k)] = ReadList(doc, k, path);
+    for (int k = 0; k < BotNames::LISTCOUNT; ++k) lists[static_cast<size_t>(k)] = ReadList(doc, k);
     return BotNames(std::move(lists));
 }
 
-std::string BotNamesAssetPath() { return std::string(GF_ASSET_DIR) + "/bot_names.json"; }
+std::string BotNamesAssetPath() { return AssetFolder::File("bot_names.json"); }
 
 } // namespace gf

@@ -1,5 +1,6 @@
 #include "content/bowling_content.h"
 
+#include "content/content_reader.h"
 #include "flight/pin.h"
 #include "flight/pins_trigger.h"
 #include "flight/spin_trigger.h"
@@ -12,115 +13,69 @@
 #include "platform/physics2d/rigidbody2d.h"
 #include "platform/physics2d/wheel_joint2d.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/storage/asset_folder.h"
 #include "platform/ui/text.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
+#include <optional>
 
 namespace gf {
 
 namespace {
 
-using nlohmann::json;
+using content::Entry;
+using content::AtLeast;
+using content::Between;
+using content::Positive;
 
-glm::vec3 Vec3(const json& j, const char* key, glm::vec3 fallback) {
-    if (!j.contains(key)) return fallback;
-    const json& v = j.at(key);
-    if (!v.is_array() || v.size() != 3) throw std::runtime_error(std::string("'") + key + "' is not [x, y, z]");
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-}
-
-Color ReadColor(const json& j, const char* key, Color fallback) {
-    if (!j.contains(key)) return fallback;
-    const std::string hex = j.at(key).get<std::string>();
-    if (hex.size() != 7 || hex[0] != '#') throw std::runtime_error("colour '" + hex + "' is not #rrggbb");
-    size_t used = 0;
-    const unsigned long rgb = std::stoul(hex.substr(1), &used, 16);
-    if (used != 6) throw std::runtime_error("colour '" + hex + "' is not #rrggbb");
-    return Rgb(static_cast<uint32_t>(rgb));
-}
-
-json ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    return json::parse(in);
-}
-
-PinKitDesc ReadPinKit(const json& j) {
+PinKitDesc ReadPinKit(const Entry& j) {
     PinKitDesc k;
-    k.height = j.value("height", k.height);
-    k.radius = j.value("radius", k.radius);
-    k.mass = j.value("mass", k.mass);
-    k.centerOfMassHeight = j.value("centerOfMassHeight", k.centerOfMassHeight);
-    k.friction = j.value("friction", k.friction);
-    k.bounciness = j.value("bounciness", k.bounciness);
-    k.body = ReadColor(j, "body", k.body);
-    k.stripe = ReadColor(j, "stripe", k.stripe);
+    k.height = j.Number("height", k.height, Positive());
+    k.radius = j.Number("radius", k.radius, Positive());
+    k.mass = j.Number("mass", k.mass, Positive());
+    k.centerOfMassHeight = j.Number("centerOfMassHeight", k.centerOfMassHeight, Positive());
+    k.friction = j.Number("friction", k.friction, AtLeast(0.0));
+    k.bounciness = j.Number("bounciness", k.bounciness, Between(0.0, 1.0));
+    k.body = j.ColorAt("bodyColor", k.body);
+    k.stripe = j.ColorAt("stripeColor", k.stripe);
     return k;
 }
 
-PinSetDesc ReadPinSet(const json& level) {
+std::optional<PinSetDesc> ReadPinSet(const Entry& level) {
     PinSetDesc s;
-    s.level = level.value("name", std::string("Bowling"));
-    const json& p = level.at("pins");
-    s.origin = Vec3(p, "origin", s.origin);
-    for (const json& spot : p.at("spots")) {
-        if (!spot.is_array() || spot.size() != 2) throw std::runtime_error("a pin spot is not [x, z]");
-        s.spots.emplace_back(spot[0].get<float>(), spot[1].get<float>());
-    }
+    s.level = level.Text("name", std::string("Bowling"));
+    if (!level.Require({"pins"})) return std::nullopt;
+    const Entry p = level.Child("pins");
+    s.origin = p.Vec3("origin", s.origin);
+    s.spots = p.Vec2s("spots");
     return s;
 }
 
-WheelDesc ReadWheel(const json& level) {
+std::optional<WheelDesc> ReadWheel(const Entry& level) {
     WheelDesc w;
-    w.level = level.value("name", std::string("Bonus"));
-    const json& j = level.at("wheel");
-    w.position = Vec3(j, "position", w.position);
-    w.radius = j.value("radius", w.radius);
-    w.hubRadius = j.value("hubRadius", w.hubRadius);
-    w.depth = j.value("depth", w.depth);
-    w.startAngle = j.value("startAngle", w.startAngle);
-    w.mass = j.value("mass", w.mass);
-    if (j.contains("pieces")) w.pieces = {j.at("pieces").at(0).get<int>(), j.at("pieces").at(1).get<int>()};
-    w.back = ReadColor(j, "back", w.back);
-    for (const json& s : j.at("sectors")) {
+    w.level = level.Text("name", std::string("Bonus"));
+    if (!level.Require({"wheel"})) return std::nullopt;
+    const Entry j = level.Child("wheel");
+    w.position = j.Vec3("position", w.position);
+    w.radius = j.Number("radius", w.radius, Positive());
+    w.hubRadius = j.Number("hubRadius", w.hubRadius, Positive());
+    w.depth = j.Number("depth", w.depth, Positive());
+    w.startAngle = j.Number("startAngle", w.startAngle);
+    w.mass = j.Number("mass", w.mass, Positive());
+    w.pieces = j.IntPair("pieces", w.pieces, Between(1, 16));
+    w.back = j.ColorAt("backColor", w.back);
+    for (const Entry& s : j.List("sectors")) {
         SectorDesc d;
-        d.reward = s.at("reward").get<int>();
-        d.color = ReadColor(s, "color", d.color);
+        d.reward = s.Int("reward", d.reward, Between(-1, 100000));
+        d.color = s.ColorAt("color", d.color);
         w.sectors.push_back(d);
     }
-    for (const json& e : j.at("pattern"))
-        w.pattern.push_back({e.at("speed").get<float>(), e.at("duration").get<float>()});
+    for (const Entry& e : j.List("pattern"))
+        w.pattern.push_back({e.Number("speed", 0.0f, Between(-3600.0, 3600.0)), e.Number("duration", 1.0f, Positive())});
     return w;
-}
-
-// Reads `key`'s list from the file, one entry at a time, so one damaged entry does not cost the others.
-template <class T, class Read>
-std::vector<T> ReadEntries(const std::string& path, const char* key, const char* what, Read read) {
-    std::vector<T> out;
-    json doc;
-    try {
-        doc = ReadFile(path);
-        if (!doc.contains(key) || !doc.at(key).is_array()) throw std::runtime_error(std::string("no '") + key + "' list");
-    } catch (const std::exception& e) {
-        Log::Error(std::string(what) + ": " + path + ": " + e.what() + "; there are none");
-        return out;
-    }
-    int n = 0;
-    for (const json& entry : doc.at(key)) {
-        ++n;
-        try {
-            out.push_back(read(entry));
-        } catch (const std::exception& e) {
-            Log::Error(std::string(what) + ": " + path + ": entry " + std::to_string(n) + " left out: " + e.what());
-        }
-    }
-    return out;
 }
 
 Color Shade(Color c, float f) { return Color(glm::vec3(c) * f, c.a); }
@@ -153,28 +108,28 @@ Ring SectorRing(const WheelDesc& w) {
 
 } // namespace
 
-std::string BowlingAssetPath() { return std::string(GF_ASSET_DIR) + "/levels/bowling.json"; }
-std::string BonusAssetPath() { return std::string(GF_ASSET_DIR) + "/levels/bonus.json"; }
+std::string BowlingAssetPath() { return AssetFolder::File("levels/bowling.json"); }
+std::string BonusAssetPath() { return AssetFolder::File("levels/bonus.json"); }
 
 BowlingContent LoadBowlingContent(const std::string& path) {
     BowlingContent c;
-    c.levels = ReadEntries<PinSetDesc>(path, "levels", "bowling", ReadPinSet);
-    try {
-        const json doc = ReadFile(path);
-        if (doc.contains("pinKit")) c.pin = ReadPinKit(doc.at("pinKit"));
-    } catch (const std::exception& e) {
-        if (!c.levels.empty()) Log::Error("bowling: " + path + ": pinKit: " + e.what() + "; the default pin is used");
-    }
+    content::Source file(path);
+    const Entry root = file.Root();
+    c.pin = ReadPinKit(root.Child("pinKit"));
+    for (const Entry& level : root.List("levels"))
+        if (auto set = ReadPinSet(level)) c.levels.push_back(std::move(*set));
     for (const PinSetDesc& s : c.levels)
-        for (const std::string& problem : CheckPins(c.pin, s)) Log::Warn("bowling: " + problem);
+        for (const std::string& problem : CheckPins(c.pin, s)) content::Report(path, "", problem);
     return c;
 }
 
 BonusContent LoadBonusContent(const std::string& path) {
     BonusContent c;
-    c.wheels = ReadEntries<WheelDesc>(path, "bonus", "bonus", ReadWheel);
+    content::Source file(path);
+    for (const Entry& level : file.Root().List("bonus"))
+        if (auto wheel = ReadWheel(level)) c.wheels.push_back(std::move(*wheel));
     for (const WheelDesc& w : c.wheels)
-        for (const std::string& problem : CheckWheel(w)) Log::Warn("bonus: " + problem);
+        for (const std::string& problem : CheckWheel(w)) content::Report(path, "", problem);
     return c;
 }
 
@@ -309,8 +264,10 @@ void AddBowlingPins(std::vector<Template>& bowlingLevels, std::shared_ptr<const 
     for (Template& t : bowlingLevels) {
         const auto it = std::find_if(content->levels.begin(), content->levels.end(),
                                      [&t](const PinSetDesc& s) { return s.level == t.name; });
-        if (it == content->levels.end()) {
-            Log::Warn("bowling: no pins for the level '" + t.name + "'; nothing decides it");
+        if (it == content->levels.end() || it->spots.empty()) {
+            // Nothing would decide it: the level is left out and the first one with pins stands in.
+            Log::Warn("bowling: no pins for the level '" + t.name + "'; it is left out");
+            t.build = nullptr;
             continue;
         }
         const PinSetDesc* set = &*it;

@@ -1,56 +1,41 @@
 #include "content/camera_rig_content.h"
 
+#include "content/content_reader.h"
 #include "driving/simple_camera_controller.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/storage/asset_folder.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
 
 namespace gf {
 
 namespace {
 
-using nlohmann::json;
+using content::Entry;
+using content::AtLeast;
+using content::Between;
 
-glm::vec3 ReadVec3(const json& j, const char* key, glm::vec3 fallback) {
-    if (!j.contains(key)) return fallback;
-    const json& v = j.at(key);
-    if (!v.is_array() || v.size() != 3) throw std::runtime_error(std::string("'") + key + "' is not [x, y, z]");
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-}
-
-VirtualCamera::Binding ReadBinding(const json& j, VirtualCamera::Binding fallback) {
-    if (!j.contains("binding")) return fallback;
-    const auto name = j.at("binding").get<std::string>();
-    if (name == "world") return VirtualCamera::Binding::WorldSpace;
-    if (name == "targetYaw") return VirtualCamera::Binding::LockToTargetWithWorldUp;
-    if (name == "target") return VirtualCamera::Binding::LockToTarget;
-    throw std::runtime_error("unknown binding '" + name + "'");
-}
-
-void ReadCamera(const json& cameras, const char* key, RigCameraSettings& c) {
-    if (!cameras.contains(key)) return;
-    const json& j = cameras.at(key);
-    if (!j.is_object()) throw std::runtime_error(std::string("camera '") + key + "' is not an object");
-    c.enabled = j.value("enabled", c.enabled);
-    c.priority = j.value("priority", c.priority);
-    c.position = ReadVec3(j, "position", c.position);
-    c.eulerAngles = ReadVec3(j, "eulerAngles", c.eulerAngles);
-    c.fieldOfView = j.value("fieldOfView", c.fieldOfView);
-    c.binding = ReadBinding(j, c.binding);
-    c.followOffset = ReadVec3(j, "followOffset", c.followOffset);
-    c.lookAtOffset = ReadVec3(j, "lookAtOffset", c.lookAtOffset);
-    c.positionDamping = j.value("positionDamping", c.positionDamping);
-    c.rotationDamping = j.value("rotationDamping", c.rotationDamping);
-    if (j.contains("orbit")) {
-        const json& o = j.at("orbit");
-        c.orbitRadius = o.value("radius", c.orbitRadius);
-        c.orbitHeight = o.value("heightOffset", c.orbitHeight);
-        c.orbitSpeed = o.value("degreesPerSecondPerInput", c.orbitSpeed);
-    }
+void ReadCamera(const Entry& cameras, const char* key, RigCameraSettings& c) {
+    if (!cameras.Has(key)) return;
+    const Entry j = cameras.Child(key);
+    c.enabled = j.Bool("enabled", c.enabled);
+    c.priority = j.Int("priority", c.priority);
+    c.position = j.Vec3("position", c.position);
+    c.eulerAngles = j.Vec3("eulerAngles", c.eulerAngles);
+    c.fieldOfView = j.Number("fieldOfView", c.fieldOfView, Between(1.0, 179.0));
+    c.binding = j.Choice<VirtualCamera::Binding>("binding",
+                                                 {{"world", VirtualCamera::Binding::WorldSpace},
+                                                  {"targetYaw", VirtualCamera::Binding::LockToTargetWithWorldUp},
+                                                  {"target", VirtualCamera::Binding::LockToTarget}},
+                                                 c.binding);
+    c.followOffset = j.Vec3("followOffset", c.followOffset);
+    c.lookAtOffset = j.Vec3("lookAtOffset", c.lookAtOffset);
+    c.positionDamping = j.Number("positionDamping", c.positionDamping, AtLeast(0.0));
+    c.rotationDamping = j.Number("rotationDamping", c.rotationDamping, AtLeast(0.0));
+    const Entry o = j.Child("orbit");
+    c.orbitRadius = o.Number("radius", c.orbitRadius, content::Positive());
+    c.orbitHeight = o.Number("heightOffset", c.orbitHeight);
+    c.orbitSpeed = o.Number("degreesPerSecondPerInput", c.orbitSpeed, AtLeast(0.0));
 }
 
 VirtualCamera& AddCamera(Engine& engine, Transform& parent, const char* name, const RigCameraSettings& c,
@@ -91,32 +76,19 @@ CameraRigSettings DefaultCameraRigSettings() {
 }
 
 CameraRigSettings LoadCameraRigSettings(const std::string& path) {
-    const CameraRigSettings defaults = DefaultCameraRigSettings();
-    std::ifstream in(path);
-    if (!in) {
-        Log::Warn("camera rig: cannot open " + path + "; using built-in settings");
-        return defaults;
-    }
-    try {
-        const json j = json::parse(in);
-        if (!j.is_object()) throw std::runtime_error("top level is not an object");
-        CameraRigSettings s = defaults;
-        s.blendSeconds = j.value("blendSeconds", s.blendSeconds);
-        if (j.contains("cameras")) {
-            const json& cams = j.at("cameras");
-            ReadCamera(cams, "start", s.start);
-            ReadCamera(cams, "car", s.car);
-            ReadCamera(cams, "man", s.man);
-            ReadCamera(cams, "end", s.end);
-        }
-        return s;
-    } catch (const std::exception& e) {
-        Log::Warn("camera rig: " + path + " is damaged (" + e.what() + "); using built-in settings");
-        return defaults;
-    }
+    CameraRigSettings s = DefaultCameraRigSettings();
+    content::Source file(path);
+    const Entry j = file.Root();
+    s.blendSeconds = j.Number("blendSeconds", s.blendSeconds, AtLeast(0.0));
+    const Entry cams = j.Child("cameras");
+    ReadCamera(cams, "start", s.start);
+    ReadCamera(cams, "car", s.car);
+    ReadCamera(cams, "man", s.man);
+    ReadCamera(cams, "end", s.end);
+    return s;
 }
 
-std::string CameraRigAssetPath() { return std::string(GF_ASSET_DIR) + "/camera_rig.json"; }
+std::string CameraRigAssetPath() { return AssetFolder::File("camera_rig.json"); }
 
 GameObject& BuildCameraRig(Engine& engine, const CameraRigSettings& s) {
     engine.System<CameraBrain>().defaultBlend = s.blendSeconds;

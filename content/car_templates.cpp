@@ -1,6 +1,6 @@
 #include "content/car_templates.h"
 
-#include "content/driving_json.h"
+#include "content/content_reader.h"
 #include "driving/car_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -9,117 +9,124 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/particle_system.h"
+#include "platform/storage/asset_folder.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace gf {
 
 namespace {
 
-namespace dj = driving_json;
-using nlohmann::json;
+using content::Entry;
+using content::AtLeast;
+using content::Between;
+using content::Positive;
 
-MeshShape ReadShape(const std::string& name) {
-    static const std::pair<const char*, MeshShape> shapes[] = {
-        {"box", MeshShape::Box},         {"sphere", MeshShape::Sphere}, {"capsule", MeshShape::Capsule},
-        {"cylinder", MeshShape::Cylinder}, {"cone", MeshShape::Cone},   {"plane", MeshShape::Plane},
-        {"wedge", MeshShape::Wedge},     {"torus", MeshShape::Torus},
-    };
-    for (const auto& [key, shape] : shapes)
-        if (name == key) return shape;
-    throw std::runtime_error("unknown shape '" + name + "'");
-}
-
-CarPart ReadPart(const json& j) {
+CarPart ReadCarPart(const Entry& j) {
     CarPart p;
-    p.shape = ReadShape(j.at("shape").get<std::string>());
-    p.position = dj::Vec3(j, "pos");
-    p.size = dj::Vec3(j, "size");
-    p.eulerAngles = dj::Vec3(j, "rot", glm::vec3(0.0f));
-    p.material.color = dj::ColorAt(j, "color", Colors::White);
-    p.material.emission = dj::Vec3(j, "emission", glm::vec3(0.0f));
-    p.material.gloss = dj::Float(j, "gloss", p.material.gloss);
+    p.shape = j.Choice<MeshShape>("shape",
+                                  {{"box", MeshShape::Box},
+                                   {"sphere", MeshShape::Sphere},
+                                   {"capsule", MeshShape::Capsule},
+                                   {"cylinder", MeshShape::Cylinder},
+                                   {"cone", MeshShape::Cone},
+                                   {"plane", MeshShape::Plane},
+                                   {"wedge", MeshShape::Wedge},
+                                   {"torus", MeshShape::Torus}},
+                                  MeshShape::Box);
+    p.position = j.Vec3("pos", p.position);
+    p.size = j.Vec3("size", glm::vec3(0.2f), AtLeast(0.0));
+    p.eulerAngles = j.Vec3("rot", glm::vec3(0.0f));
+    p.material.color = j.ColorAt("color", Colors::White);
+    p.material.emission = j.Vec3("emission", glm::vec3(0.0f), AtLeast(0.0));
+    p.material.gloss = j.Number("gloss", p.material.gloss, Between(0.0, 1.0));
     return p;
 }
 
-CarWheels ReadWheels(const json& j) {
+CarWheels ReadWheels(const Entry& j) {
     CarWheels w;
-    w.radius = dj::Float(j, "radius");
-    w.width = dj::Float(j, "width", w.width);
-    w.track = dj::Float(j, "track");
-    w.front = dj::Float(j, "front");
-    w.rear = dj::Float(j, "rear");
-    w.mount = dj::Float(j, "mount");
-    w.suspension = dj::Float(j, "suspension", w.suspension);
-    w.tyre = dj::ColorAt(j, "tyre", w.tyre);
-    w.rim = dj::ColorAt(j, "rim", w.rim);
-    if (w.radius <= 0.0f || w.track <= 0.0f || w.front <= w.rear) throw std::runtime_error("wheels out of shape");
+    w.radius = j.Number("radius", w.radius, Positive());
+    w.width = j.Number("width", w.width, Positive());
+    w.track = j.Number("track", w.track, Positive());
+    w.front = j.Number("front", w.front);
+    w.rear = j.Number("rear", w.rear);
+    w.mount = j.Number("mount", w.mount);
+    w.suspension = j.Number("suspension", w.suspension, AtLeast(0.0));
+    w.tyre = j.ColorAt("tyreColor", w.tyre);
+    w.rim = j.ColorAt("rimColor", w.rim);
+    if (w.front <= w.rear) {
+        const CarWheels plain;
+        j.Fault("front", "is not ahead of \"rear\"", "using the plain car's axles");
+        w.front = plain.front;
+        w.rear = plain.rear;
+    }
     return w;
 }
 
-CarDesc ReadCar(const json& j) {
-    CarDesc c;
-    c.number = j.at("number").get<int>();
-    c.name = j.value("name", std::string());
-    c.tier = j.value("tier", std::string());
-    c.mass = dj::Float(j, "mass");
-    c.motorForce = dj::Float(j, "motorForce");
-    c.offsetY = dj::Float(j, "offsetY", c.offsetY);
-    const json& box = j.at("collider");
-    c.colliderCenter = dj::Vec3(box, "center");
-    c.colliderSize = dj::Vec3(box, "size");
-    c.centerOfMass = dj::Vec3(j, "centerOfMass");
-    c.catapultPoint = dj::Vec3(j, "catapultPoint");
-    c.exhaust = dj::Vec3(j, "exhaust", c.exhaust);
-    c.wheels = ReadWheels(j.at("wheels"));
-    for (const json& part : j.at("parts")) c.parts.push_back(ReadPart(part));
-    if (c.mass <= 0.0f) throw std::runtime_error("mass must be positive");
+// A car with what can be read of it; the values it needs and lacks are those of the plain car.
+CarDesc ReadCar(const Entry& j, CarDesc c) {
+    c.name = j.Text("name", c.name);
+    c.tier = j.Text("tier", c.tier);
+    j.Require({"mass", "motorForce", "collider", "centerOfMass", "catapultPoint", "wheels", "parts"});
+    c.mass = j.Number("mass", c.mass, Positive());
+    c.motorForce = j.Number("motorForce", c.motorForce, AtLeast(0.0));
+    c.offsetY = j.Number("offsetY", c.offsetY);
+    const Entry box = j.Child("collider");
+    c.colliderCenter = box.Vec3("center", c.colliderCenter);
+    c.colliderSize = box.Vec3("size", c.colliderSize, Positive());
+    c.centerOfMass = j.Vec3("centerOfMass", c.centerOfMass);
+    c.catapultPoint = j.Vec3("catapultPoint", c.catapultPoint);
+    c.exhaust = j.Vec3("exhaust", c.exhaust);
+    if (j.Has("wheels")) c.wheels = ReadWheels(j.Child("wheels"));
+    if (j.Has("parts")) {
+        c.parts.clear();
+        for (const Entry& part : j.List("parts")) c.parts.push_back(ReadCarPart(part));
+    }
     return c;
 }
 
-CarEffect ReadEffect(const json& all, const char* key, CarEffect e) {
-    if (!all.contains(key)) return e;
-    const json& j = all.at(key);
-    e.color = dj::ColorAt(j, "color", e.color);
-    e.color2 = dj::ColorAt(j, "color2", e.color);
-    e.rate = dj::Float(j, "rate", e.rate);
-    e.rateOverDistance = dj::Float(j, "rateOverDistance", e.rateOverDistance);
-    e.lifetime = dj::Vec2(j, "lifetime", e.lifetime);
-    e.speed = dj::Vec2(j, "speed", e.speed);
-    e.size = dj::Vec2(j, "size", e.size);
-    e.endSize = dj::Float(j, "endSize", e.endSize);
-    e.box = dj::Vec3(j, "box", e.box);
-    e.ahead = dj::Float(j, "ahead", e.ahead);
+CarEffect ReadEffect(const Entry& all, const char* key, CarEffect e) {
+    if (!all.Has(key)) return e;
+    const Entry j = all.Child(key);
+    e.color = j.ColorAt("color", e.color);
+    e.color2 = j.ColorAt("color2", e.color);
+    e.rate = j.Number("rate", e.rate, AtLeast(0.0));
+    e.rateOverDistance = j.Number("rateOverDistance", e.rateOverDistance, AtLeast(0.0));
+    e.lifetime = j.Vec2("lifetime", e.lifetime, Positive());
+    e.speed = j.Vec2("speed", e.speed, AtLeast(0.0));
+    e.size = j.Vec2("size", e.size, Positive());
+    e.endSize = j.Number("endSize", e.endSize, AtLeast(0.0));
+    e.box = j.Vec3("box", e.box, AtLeast(0.0));
+    e.ahead = j.Number("ahead", e.ahead);
     return e;
 }
 
-uint32_t ReadConstraints(const json& list) {
+uint32_t ReadConstraints(const Entry& physics) {
     static const std::pair<const char*, uint32_t> names[] = {
         {"freezePositionX", kFreezePositionX}, {"freezePositionY", kFreezePositionY}, {"freezePositionZ", kFreezePositionZ},
         {"freezeRotationX", kFreezeRotationX}, {"freezeRotationY", kFreezeRotationY}, {"freezeRotationZ", kFreezeRotationZ},
     };
-    if (!list.is_array()) throw std::runtime_error("'constraints' is not a list");
     uint32_t flags = 0;
-    for (const json& item : list) {
-        const std::string name = item.is_string() ? item.get<std::string>() : std::string();
+    for (const std::string& name : physics.Texts("constraints")) {
         const auto* it = std::find_if(std::begin(names), std::end(names), [&](const auto& n) { return name == n.first; });
-        if (it == std::end(names)) throw std::runtime_error("unknown constraint '" + name + "'");
-        flags |= it->second;
+        if (it == std::end(names))
+            physics.Problem("\"constraints\" holds the unknown \"" + name + "\"; left out");
+        else
+            flags |= it->second;
     }
     return flags;
 }
 
-CarPhysics ReadPhysics(const json& j) {
+CarPhysics ReadPhysics(const Entry& j) {
     CarPhysics p;
-    p.drag = dj::Float(j, "drag", p.drag);
-    p.angularDrag = dj::Float(j, "angularDrag", p.angularDrag);
-    p.bodyFriction = dj::Float(j, "bodyFriction", p.bodyFriction);
-    p.suspensionSpring = dj::Float(j, "suspensionSpring", p.suspensionSpring);
-    p.suspensionDamper = dj::Float(j, "suspensionDamper", p.suspensionDamper);
-    p.forwardStiffness = dj::Float(j, "forwardStiffness", p.forwardStiffness);
-    p.sidewaysStiffness = dj::Float(j, "sidewaysStiffness", p.sidewaysStiffness);
-    if (j.contains("constraints")) p.constraints = ReadConstraints(j.at("constraints"));
+    p.drag = j.Number("drag", p.drag, AtLeast(0.0));
+    p.angularDrag = j.Number("angularDrag", p.angularDrag, AtLeast(0.0));
+    p.bodyFriction = j.Number("bodyFriction", p.bodyFriction, AtLeast(0.0));
+    p.suspensionSpring = j.Number("suspensionSpring", p.suspensionSpring, Positive());
+    p.suspensionDamper = j.Number("suspensionDamper", p.suspensionDamper, AtLeast(0.0));
+    p.forwardStiffness = j.Number("forwardStiffness", p.forwardStiffness, Positive());
+    p.sidewaysStiffness = j.Number("sidewaysStiffness", p.sidewaysStiffness, Positive());
+    if (j.Has("constraints")) p.constraints = ReadConstraints(j);
     return p;
 }
 
@@ -137,28 +144,27 @@ CarDesc PlainCar(int number) {
     return c;
 }
 
-void ReadCars(const json& root, CarLibrary& lib, const std::string& path) {
-    if (!root.contains("cars") || !root.at("cars").is_array()) throw std::runtime_error("no 'cars' list");
+void ReadCars(const Entry& root, CarLibrary& lib) {
     std::vector<bool> seen(kPlayerCarCount, false);
-    for (const json& entry : root.at("cars")) {
-        const int number = entry.is_object() ? entry.value("number", -1) : -1;
+    if (!root.Require({"cars"})) return;
+    for (const Entry& entry : root.List("cars")) {
+        const int faults = content::FaultCount();
+        const int number = entry.Int("number", -1);
         if (number < 0 || number >= kPlayerCarCount) {
-            Log::Warn("content: " + path + ": a car without a number in 0.." + std::to_string(kPlayerCarCount - 1) + " is left out");
+            // One line for the entry, unless reading the number already said why.
+            if (content::FaultCount() == faults)
+                entry.Problem("has no car number from 0 to " + std::to_string(kPlayerCarCount - 1) + "; left out");
             continue;
         }
         if (seen[static_cast<size_t>(number)]) {
-            Log::Warn("content: " + path + ": car " + std::to_string(number) + " is listed twice; the first one stays");
+            entry.Problem("is car " + std::to_string(number) + " again; the first one stays");
             continue;
         }
         seen[static_cast<size_t>(number)] = true;
-        try {
-            lib.cars[static_cast<size_t>(number)] = ReadCar(entry);
-        } catch (const std::exception& e) {
-            Log::Warn("content: " + path + ": car " + std::to_string(number) + ": " + e.what() + "; it gets a plain look");
-        }
+        lib.cars[static_cast<size_t>(number)] = ReadCar(entry, lib.cars[static_cast<size_t>(number)]);
     }
     for (int n = 0; n < kPlayerCarCount; ++n)
-        if (!seen[static_cast<size_t>(n)]) Log::Warn("content: " + path + ": car " + std::to_string(n) + " is missing; it gets a plain look");
+        if (!seen[static_cast<size_t>(n)]) root.Problem("car " + std::to_string(n) + " is missing; it gets a plain look");
 }
 
 // ---- building one car
@@ -324,31 +330,25 @@ const char* CarTierName(int number) {
     return "UNIQUE";
 }
 
-std::string CarsAssetPath() { return std::string(GF_ASSET_DIR) + "/cars.json"; }
+std::string CarsAssetPath() { return AssetFolder::File("cars.json"); }
 
 CarLibrary LoadCarLibrary(const std::string& path) {
     CarLibrary lib;
     lib.tiers = {"RARE", "EPIC", "LEGENDARY", "UNIQUE"};
     for (int n = 0; n < kPlayerCarCount; ++n) lib.cars.push_back(PlainCar(n));
-    auto root = dj::LoadFile(path);
-    if (!root) {
-        Log::Error("content: the cars keep a plain look");
-        return lib;
-    }
-    try {
-        lib.start = dj::Vec3(*root, "start", lib.start);
-        if (root->contains("physics")) lib.physics = ReadPhysics(root->at("physics"));
-        if (root->contains("effects")) {
-            const json& fx = root->at("effects");
-            lib.effects.smoke = ReadEffect(fx, "smoke", lib.effects.smoke);
-            lib.effects.wheelTrail = ReadEffect(fx, "wheelTrail", lib.effects.wheelTrail);
-            lib.effects.fire = ReadEffect(fx, "fire", lib.effects.fire);
-            lib.effects.wind = ReadEffect(fx, "wind", lib.effects.wind);
-        }
-        ReadCars(*root, lib, path);
-    } catch (const std::exception& e) {
-        Log::Error("content: " + path + ": " + e.what() + "; the cars keep a plain look");
-    }
+    content::Source file(path);
+    if (!file.ok()) return lib;
+    const Entry root = file.Root();
+    lib.start = root.Vec3("start", lib.start);
+    const std::vector<std::string> tiers = root.Texts("tiers");
+    if (root.Has("tiers") && tiers != lib.tiers) root.Fault("tiers", "are not RARE, EPIC, LEGENDARY, UNIQUE", "using those");
+    if (root.Has("physics")) lib.physics = ReadPhysics(root.Child("physics"));
+    const Entry fx = root.Child("effects");
+    lib.effects.smoke = ReadEffect(fx, "smoke", lib.effects.smoke);
+    lib.effects.wheelTrail = ReadEffect(fx, "wheelTrail", lib.effects.wheelTrail);
+    lib.effects.fire = ReadEffect(fx, "fire", lib.effects.fire);
+    lib.effects.wind = ReadEffect(fx, "wind", lib.effects.wind);
+    ReadCars(root, lib);
     return lib;
 }
 

@@ -1,91 +1,76 @@
 #include "content/countries_content.h"
 
+#include "content/content_reader.h"
 #include "content/flag_painter.h"
 #include "platform/core/log.h"
+#include "platform/storage/asset_folder.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
+#include <optional>
 
 namespace gf {
 
 namespace {
 
-using nlohmann::json;
+using content::Entry;
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+Rgba8 ToRgba8(const Color& c) {
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
-Rgba8 ColorField(const json& j, const char* key) {
-    Rgba8 c;
-    if (!j.contains(key) || !j[key].is_string() || !ParseHexColor(j[key].get<std::string>(), c))
-        throw std::runtime_error(std::string("bad colour in \"") + key + "\"");
-    return c;
-}
-
-float NumberField(const json& j, const char* key, float fallback) {
-    if (!j.contains(key)) return fallback;
-    if (!j[key].is_number()) throw std::runtime_error(std::string("\"") + key + "\" is not a number");
-    return j[key].get<float>();
-}
-
-FlagEmblem ParseEmblem(const json& j) {
-    if (!j.is_object()) throw std::runtime_error("an emblem is not an object");
+std::optional<FlagEmblem> ReadEmblem(const Entry& j) {
     FlagEmblem e;
-    const std::string shape = j.value("shape", "");
+    if (!j.Require({"shape", "color"})) {
+        j.Problem("left out");
+        return std::nullopt;
+    }
+    const std::string shape = j.Text("shape", "");
     if (shape == "circle") e.shape = FlagEmblem::Shape::Circle;
     else if (shape == "cross") e.shape = FlagEmblem::Shape::Cross;
     else if (shape == "nordic-cross") e.shape = FlagEmblem::Shape::NordicCross;
     else if (shape == "star") e.shape = FlagEmblem::Shape::Star;
-    else throw std::runtime_error("unknown emblem shape \"" + shape + "\"");
-    e.color = ColorField(j, "color");
-    e.x = NumberField(j, "x", e.x);
-    e.y = NumberField(j, "y", e.y);
-    e.size = NumberField(j, "size", e.size);
-    e.length = NumberField(j, "length", e.length);
-    if (e.size <= 0.0f) throw std::runtime_error("emblem size must be positive");
+    else {
+        j.Fault("shape", "is none of circle, cross, nordic-cross, star", "the emblem is left out");
+        return std::nullopt;
+    }
+    e.color = ToRgba8(j.ColorAt("color", content::BadColor()));
+    e.x = j.Number("x", e.x, content::Between(0.0, 1.0));
+    e.y = j.Number("y", e.y, content::Between(0.0, 1.0));
+    e.size = j.Number("size", e.size, content::Positive());
+    e.length = j.Number("length", e.length, content::AtLeast(0.0));
     return e;
 }
 
-FlagDesign ParseFlag(const json& j) {
-    if (!j.is_object()) throw std::runtime_error("not an object");
+std::optional<FlagDesign> ReadFlag(const Entry& j) {
     FlagDesign d;
-    if (!j.contains("code") || !j["code"].is_string() || j["code"].get<std::string>().empty())
-        throw std::runtime_error("no code");
-    d.code = j["code"].get<std::string>();
-    d.name = j.value("name", d.code);
-    const std::string layout = j.value("layout", "solid");
-    if (layout == "solid") d.layout = FlagDesign::Layout::Solid;
-    else if (layout == "horizontal") d.layout = FlagDesign::Layout::Horizontal;
-    else if (layout == "vertical") d.layout = FlagDesign::Layout::Vertical;
-    else throw std::runtime_error("unknown layout \"" + layout + "\"");
-    if (!j.contains("colors") || !j["colors"].is_array() || j["colors"].empty())
-        throw std::runtime_error("no colours");
-    for (const auto& c : j["colors"]) {
-        Rgba8 rgba;
-        if (!c.is_string() || !ParseHexColor(c.get<std::string>(), rgba)) throw std::runtime_error("bad colour");
-        d.colors.push_back(rgba);
+    d.code = j.Text("code", "");
+    if (d.code.empty()) {
+        j.Problem("has no \"code\" naming its country; left out");
+        return std::nullopt;
     }
-    if (j.contains("weights")) {
-        if (!j["weights"].is_array() || j["weights"].size() != d.colors.size())
-            throw std::runtime_error("weights must match the colours");
-        for (const auto& w : j["weights"]) {
-            if (!w.is_number() || w.get<float>() <= 0.0f) throw std::runtime_error("weights must be positive");
-            d.weights.push_back(w.get<float>());
+    d.name = j.Text("name", d.code);
+    d.layout = j.Choice<FlagDesign::Layout>("layout",
+                                            {{"solid", FlagDesign::Layout::Solid},
+                                             {"horizontal", FlagDesign::Layout::Horizontal},
+                                             {"vertical", FlagDesign::Layout::Vertical}},
+                                            FlagDesign::Layout::Solid);
+    for (const Color& c : j.Colors("colors")) d.colors.push_back(ToRgba8(c));
+    if (d.colors.empty()) {
+        j.Fault("colors", "lists no colour", "drawn magenta");
+        d.colors.push_back(ToRgba8(content::BadColor()));
+    }
+    if (j.Has("weights")) {
+        d.weights = j.Numbers("weights", content::Positive());
+        if (d.weights.size() != d.colors.size()) {
+            j.Fault("weights", "do not match the colours one for one", "stripes of equal size");
+            d.weights.clear();
         }
     }
-    d.aspect = NumberField(j, "aspect", d.aspect);
-    if (d.aspect <= 0.0f) throw std::runtime_error("aspect must be positive");
-    if (j.contains("emblems")) {
-        if (!j["emblems"].is_array()) throw std::runtime_error("emblems must be a list");
-        for (const auto& e : j["emblems"]) d.emblems.push_back(ParseEmblem(e));
-    }
+    d.aspect = j.Number("aspect", d.aspect, content::Between(0.25, 4.0));
+    for (const Entry& e : j.List("emblems"))
+        if (auto emblem = ReadEmblem(e)) d.emblems.push_back(*emblem);
     return d;
 }
 
@@ -99,28 +84,14 @@ FlagDesign FallbackFlag() {
 }
 
 std::vector<FlagDesign> LoadFlags(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Warn("flags: cannot open " + path + "; using one plain flag");
-        return {FallbackFlag()};
-    }
-    const json doc = json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("flags") || !doc["flags"].is_array()) {
-        Log::Warn("flags: " + path + " is not a flag list; using one plain flag");
-        return {FallbackFlag()};
-    }
+    content::Source file(path);
+    const Entry root = file.Root();
     std::vector<FlagDesign> flags;
-    int index = 0;
-    for (const auto& entry : doc["flags"]) {
-        try {
-            flags.push_back(ParseFlag(entry));
-        } catch (const std::exception& e) {
-            Log::Warn("flags: " + path + ": skipped entry " + std::to_string(index) + ": " + e.what());
-        }
-        ++index;
-    }
+    if (root.Require({"flags"}))
+        for (const Entry& entry : root.List("flags"))
+            if (auto flag = ReadFlag(entry)) flags.push_back(std::move(*flag));
     if (flags.empty()) {
-        Log::Warn("flags: " + path + " has no usable flag; using one plain flag");
+        content::Report(path, "", "has no usable flag; one plain flag stands in");
         flags.push_back(FallbackFlag());
     }
     return flags;
@@ -129,21 +100,15 @@ std::vector<FlagDesign> LoadFlags(const std::string& path) {
 } // namespace
 
 bool ParseHexColor(const std::string& text, Rgba8& out) {
-    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
-    Rgba8 c{0, 0, 0, 255};
-    for (size_t i = 0; i * 2 + 1 < text.size(); ++i) {
-        const int hi = HexDigit(text[1 + i * 2]);
-        const int lo = HexDigit(text[2 + i * 2]);
-        if (hi < 0 || lo < 0) return false;
-        c[i] = static_cast<uint8_t>(hi * 16 + lo);
-    }
-    out = c;
+    const auto c = content::ParseColor(text);
+    if (!c) return false;
+    out = ToRgba8(*c);
     return true;
 }
 
 std::vector<FlagDesign> LoadFlagDesigns(const std::string& path) { return LoadFlags(path); }
 
-std::string CountriesAssetPath() { return std::string(GF_ASSET_DIR) + "/countries.json"; }
+std::string CountriesAssetPath() { return AssetFolder::File("countries.json"); }
 
 Countries BuildCountries(const std::vector<FlagDesign>& designs, const FlagUploader& upload) {
     Countries countries;

@@ -1,6 +1,6 @@
 #include "content/enemy_car_templates.h"
 
-#include "content/driving_json.h"
+#include "content/content_reader.h"
 #include "driving/enemy_car.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -8,48 +8,41 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/particle_system.h"
+#include "platform/storage/asset_folder.h"
 
 #include <memory>
-#include <stdexcept>
+#include <optional>
 
 namespace gf {
 
 namespace {
 
-namespace dj = driving_json;
-using nlohmann::json;
-
 // Plain opponents when the file gives too few: the shipped cars' pull per kilogram.
 constexpr float kFallbackTorquePerKg = 0.57f;
 
-EnemyCarDesc ReadEnemyCar(const json& j, int lookCount) {
+std::optional<EnemyCarDesc> ReadEnemyCar(const content::Entry& j, int lookCount) {
     EnemyCarDesc c;
-    c.name = j.value("name", std::string());
-    c.look = j.at("look").get<int>();
-    if (c.look < 0 || c.look >= lookCount) throw std::runtime_error("look " + std::to_string(c.look) + " is no car design");
-    if (j.contains("paint")) c.paint = dj::ParseColor(j.at("paint").get<std::string>());
-    c.mass = dj::Float(j, "mass");
-    c.motorForce = dj::Float(j, "motorForce");
-    if (j.contains("offsetY")) c.offsetY = dj::Float(j, "offsetY");
-    if (c.mass <= 0.0f) throw std::runtime_error("mass must be positive");
-    if (c.motorForce < 0.0f) throw std::runtime_error("motorForce must not be negative");
+    c.name = j.Text("name", std::string());
+    if (!j.Require({"look", "mass", "motorForce"})) {
+        j.Problem("left out");
+        return std::nullopt;
+    }
+    c.look = j.Int("look", -1, content::Between(0, lookCount - 1));
+    if (c.look < 0) {
+        j.Problem("borrows no car design; left out");
+        return std::nullopt;
+    }
+    if (j.Has("color")) c.paint = j.ColorAt("color", Colors::White);
+    c.mass = j.Number("mass", 1300.0f, content::Positive());
+    c.motorForce = j.Number("motorForce", c.mass * kFallbackTorquePerKg, content::AtLeast(0.0));
+    if (j.Has("offsetY")) c.offsetY = j.Number("offsetY", 2.5f);
     return c;
 }
 
-void ReadGroup(const json& root, const char* key, const std::string& path, int lookCount, std::vector<EnemyCarDesc>& out) {
-    if (!root.contains(key) || !root.at(key).is_array()) {
-        Log::Warn("content: " + path + ": no '" + key + "' list");
-        return;
-    }
-    int i = 0;
-    for (const json& entry : root.at(key)) {
-        try {
-            out.push_back(ReadEnemyCar(entry, lookCount));
-        } catch (const std::exception& e) {
-            Log::Warn("content: " + path + ": " + key + " car " + std::to_string(i) + ": " + e.what() + "; left out");
-        }
-        ++i;
-    }
+void ReadGroup(const content::Entry& root, const char* key, int lookCount, std::vector<EnemyCarDesc>& out) {
+    if (!root.Require({key})) return;
+    for (const content::Entry& entry : root.List(key))
+        if (auto car = ReadEnemyCar(entry, lookCount)) out.push_back(std::move(*car));
 }
 
 EnemyCarDesc PlainOpponent(int look, const CarLibrary& looks) {
@@ -124,7 +117,7 @@ void BuildEnemyCar(GameObject& root, const BuildData& d) {
 
 } // namespace
 
-std::string EnemyCarsAssetPath() { return std::string(GF_ASSET_DIR) + "/enemy_cars.json"; }
+std::string EnemyCarsAssetPath() { return AssetFolder::File("enemy_cars.json"); }
 
 EnemyCarLibrary LoadEnemyCarLibrary(const std::string& path, const CarLibrary& looks) {
     EnemyCarLibrary lib;
@@ -132,38 +125,30 @@ EnemyCarLibrary LoadEnemyCarLibrary(const std::string& path, const CarLibrary& l
     lib.physics = looks.physics;
     const int lookCount = static_cast<int>(looks.cars.size());
     std::vector<EnemyCarDesc> common, rare;
-    if (auto root = dj::LoadFile(path)) {
-        try {
-            if (root->contains("physics")) {
-                const json& p = root->at("physics");
-                lib.physics.drag = dj::Float(p, "drag", lib.physics.drag);
-                lib.physics.angularDrag = dj::Float(p, "angularDrag", lib.physics.angularDrag);
-                lib.physics.forwardStiffness = dj::Float(p, "forwardStiffness", lib.physics.forwardStiffness);
-                lib.physics.sidewaysStiffness = dj::Float(p, "sidewaysStiffness", lib.physics.sidewaysStiffness);
-            }
-            ReadGroup(*root, "common", path, lookCount, common);
-            ReadGroup(*root, "rare", path, lookCount, rare);
-        } catch (const std::exception& e) {
-            Log::Error("content: " + path + ": " + e.what() + "; the opponents drive plain cars");
-            common.clear();
-            rare.clear();
-        }
-    } else {
-        Log::Error("content: the opponents drive plain cars");
+    content::Source file(path);
+    const content::Entry root = file.Root();
+    const content::Entry p = root.Child("physics");
+    lib.physics.drag = p.Number("drag", lib.physics.drag, content::AtLeast(0.0));
+    lib.physics.angularDrag = p.Number("angularDrag", lib.physics.angularDrag, content::AtLeast(0.0));
+    lib.physics.forwardStiffness = p.Number("forwardStiffness", lib.physics.forwardStiffness, content::Positive());
+    lib.physics.sidewaysStiffness = p.Number("sidewaysStiffness", lib.physics.sidewaysStiffness, content::Positive());
+    if (file.ok()) {
+        ReadGroup(root, "common", lookCount, common);
+        ReadGroup(root, "rare", lookCount, rare);
     }
     if (lookCount == 0) return lib;
     // The enemy controller takes the first 27 as the common group: fill a short one, cut a long one
     // over into the rare group, and make sure the rare group has a car.
     if (static_cast<int>(common.size()) != kEnemyCommonCars)
-        Log::Warn("content: " + path + ": " + std::to_string(common.size()) + " common opponent cars instead of " +
-                  std::to_string(kEnemyCommonCars) + "; the group is evened out");
+        content::Report(path, "common", std::to_string(common.size()) + " opponent cars instead of " +
+                                            std::to_string(kEnemyCommonCars) + "; the group is evened out");
     while (static_cast<int>(common.size()) > kEnemyCommonCars) {
         rare.insert(rare.begin(), common.back());
         common.pop_back();
     }
     for (int k = static_cast<int>(common.size()); k < kEnemyCommonCars; ++k) common.push_back(PlainOpponent(k % lookCount, looks));
     if (rare.empty()) {
-        Log::Warn("content: " + path + ": no rare opponent car; one plain car stands in");
+        content::Report(path, "rare", "no opponent car; one plain car stands in");
         rare.push_back(PlainOpponent(lookCount - 1, looks));
     }
     lib.cars = std::move(common);

@@ -1,198 +1,174 @@
 #include "content/level_data.h"
 
+#include "content/content_reader.h"
 #include "platform/core/log.h"
+#include "platform/storage/asset_folder.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
+#include <algorithm>
 
 namespace gf {
 
 namespace {
 
-using nlohmann::json;
+using content::Entry;
+using content::Positive;
+using content::AtLeast;
+using content::Between;
 
 const char* const kSportFiles[kGameModeCount] = {"soccer.json", "basketball.json", "bowling.json",
                                                   "swimming_pool.json", "golf.json"};
 
-glm::vec3 Vec3(const json& j, const char* key, glm::vec3 fallback) {
-    if (!j.contains(key)) return fallback;
-    const json& v = j.at(key);
-    if (!v.is_array() || v.size() != 3) throw std::runtime_error(std::string("'") + key + "' is not [x, y, z]");
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-}
+constexpr const char* kShapes[] = {"Box", "Sphere", "Capsule", "Cylinder", "Cone", "Plane", "Wedge", "Torus"};
 
-Color ReadColor(const json& j, Color fallback) {
-    if (!j.contains("color")) return fallback;
-    const std::string hex = j.at("color").get<std::string>();
-    if (hex.size() != 7 || hex[0] != '#') throw std::runtime_error("colour '" + hex + "' is not #rrggbb");
-    return Rgb(static_cast<uint32_t>(std::stoul(hex.substr(1), nullptr, 16)), j.value("alpha", 1.0f));
-}
-
-PartDesc ReadPart(const json& j) {
+PartDesc ReadPart(const Entry& j) {
     PartDesc p;
-    p.name = j.value("name", p.name);
-    p.shape = j.value("shape", p.shape);
-    p.center = Vec3(j, "center", p.center);
-    p.size = Vec3(j, "size", p.size);
-    p.euler = Vec3(j, "euler", p.euler);
-    p.color = ReadColor(j, p.color);
-    p.collider = j.value("collider", p.collider);
-    p.layer = j.value("layer", p.layer);
-    p.bounciness = j.value("bounciness", p.bounciness);
+    p.name = j.Text("name", p.name);
+    p.shape = j.Text("shape", p.shape);
+    if (std::find_if(std::begin(kShapes), std::end(kShapes), [&](const char* s) { return p.shape == s; }) == std::end(kShapes)) {
+        j.Fault("shape", "is none of Box, Sphere, Capsule, Cylinder, Cone, Plane, Wedge, Torus", "drawn as a box");
+        p.shape = "Box";
+    }
+    p.center = j.Vec3("center", p.center);
+    p.size = j.Vec3("size", p.size, AtLeast(0.0));
+    p.euler = j.Vec3("euler", p.euler);
+    p.color = j.ColorAt("color", p.color);
+    p.collider = j.Bool("collider", p.collider);
+    p.layer = j.Int("layer", p.layer, Between(0, 31));
+    p.bounciness = j.Number("bounciness", p.bounciness, Between(0.0, 1.0));
     return p;
 }
 
-std::vector<PartDesc> ReadParts(const json& j, const char* key) {
+std::vector<PartDesc> ReadParts(const Entry& j, const char* key) {
     std::vector<PartDesc> out;
-    if (j.contains(key))
-        for (const json& p : j.at(key)) out.push_back(ReadPart(p));
+    for (const Entry& p : j.List(key)) out.push_back(ReadPart(p));
     return out;
 }
 
-VolumeDesc ReadVolume(const json& j) {
-    VolumeDesc v;
-    v.center = Vec3(j, "center", v.center);
-    v.size = Vec3(j, "size", v.size);
-    v.color = ReadColor(j, v.color);
-    return v;
-}
-
-std::vector<VolumeDesc> ReadVolumes(const json& j, const char* key) {
+std::vector<VolumeDesc> ReadVolumes(const Entry& j, const char* key) {
     std::vector<VolumeDesc> out;
-    if (j.contains(key))
-        for (const json& v : j.at(key)) out.push_back(ReadVolume(v));
+    for (const Entry& e : j.List(key)) {
+        VolumeDesc v;
+        v.center = e.Vec3("center", v.center);
+        v.size = e.Vec3("size", v.size, AtLeast(0.0));
+        v.color = e.ColorAt("color", v.color);
+        out.push_back(v);
+    }
     return out;
 }
 
-MarkDesc ReadMark(const json& j) {
+MarkDesc ReadMark(const Entry& j) {
     MarkDesc m;
-    m.position = Vec3(j, "position", m.position);
-    m.size = Vec3(j, "size", m.size);
-    if (j.contains("grid")) m.grid = {j.at("grid").at(0).get<int>(), j.at("grid").at(1).get<int>()};
-    if (m.grid.x < 1 || m.grid.y < 1) throw std::runtime_error("a mark's grid needs at least one piece each way");
-    m.color = ReadColor(j, m.color);
+    m.position = j.Vec3("position", m.position);
+    m.size = j.Vec3("size", m.size, Positive());
+    m.grid = j.IntPair("grid", m.grid, Between(1, 64));
+    m.color = j.ColorAt("color", m.color);
     return m;
 }
 
-GoalDesc ReadGoal(const json& j) {
+GoalDesc ReadGoal(const Entry& j) {
     GoalDesc g;
-    g.kit = j.value("kit", g.kit);
-    g.position = Vec3(j, "position", g.position);
-    g.isMoving = j.value("isMoving", g.isMoving);
-    g.arriveTime = j.value("arriveTime", g.arriveTime);
-    g.startPoint = Vec3(j, "startPoint", g.startPoint);
-    g.endPoint = Vec3(j, "endPoint", g.endPoint);
-    g.allMarks = j.value("allMarks", g.allMarks);
-    for (const json& m : j.at("marks")) g.marks.push_back(ReadMark(m));
+    g.kit = j.Text("kit", g.kit);
+    g.position = j.Vec3("position", g.position);
+    g.isMoving = j.Bool("isMoving", g.isMoving);
+    g.arriveTime = j.Number("arriveTime", g.arriveTime, Positive());
+    g.startPoint = j.Vec3("startPoint", g.startPoint);
+    g.endPoint = j.Vec3("endPoint", g.endPoint);
+    g.allMarks = j.Bool("allMarks", g.allMarks);
+    for (const Entry& m : j.List("marks")) g.marks.push_back(ReadMark(m));
     return g;
 }
 
-GoalkeeperDesc ReadGoalkeeper(const json& j) {
+GoalkeeperDesc ReadGoalkeeper(const Entry& j) {
     GoalkeeperDesc k;
-    k.position = Vec3(j, "position", k.position);
-    k.arriveTime = j.value("arriveTime", k.arriveTime);
-    k.speedHands = j.value("speedHands", k.speedHands);
-    k.startPoint = Vec3(j, "startPoint", k.startPoint);
-    k.endPoint = Vec3(j, "endPoint", k.endPoint);
-    k.kit = j.value("kit", k.kit);
+    k.position = j.Vec3("position", k.position);
+    k.arriveTime = j.Number("arriveTime", k.arriveTime, Positive());
+    k.speedHands = j.Number("speedHands", k.speedHands, AtLeast(0.0));
+    k.startPoint = j.Vec3("startPoint", k.startPoint);
+    k.endPoint = j.Vec3("endPoint", k.endPoint);
+    k.kit = j.Text("kit", k.kit);
     return k;
 }
 
-LevelDesc ReadLevel(const json& j, GameMode sport) {
+// A level without its target cannot be aimed at: it is left out (broken) and another stands in.
+LevelDesc ReadLevel(const Entry& j, GameMode sport, const std::string& file) {
     LevelDesc l;
     l.sport = sport;
-    l.name = j.value("name", std::string("level"));
-    l.barrierZ = j.value("barrierZ", l.barrierZ);
-    const json& t = j.at("target");
-    l.target.position = Vec3(t, "position", l.target.position);
-    l.target.maxRandom = Vec3(t, "maxRandom", l.target.maxRandom);
-    l.target.angle = t.value("angle", l.target.angle);
-    if (j.contains("goals"))
-        for (const json& g : j.at("goals")) l.goals.push_back(ReadGoal(g));
-    if (j.contains("goalkeepers"))
-        for (const json& k : j.at("goalkeepers")) l.goalkeepers.push_back(ReadGoalkeeper(k));
+    l.file = file;
+    l.name = j.Text("name", std::string("level"));
+    if (!j.exists() || !j.Require({"target"})) {
+        l.broken = true;
+        return l;
+    }
+    l.barrierZ = j.Number("barrierZ", l.barrierZ);
+    const Entry t = j.Child("target");
+    l.target.position = t.Vec3("position", l.target.position);
+    l.target.maxRandom = t.Vec3("maxRandom", l.target.maxRandom, AtLeast(0.0));
+    l.target.angle = t.Number("angle", l.target.angle, Between(1.0, 89.0));
+    for (const Entry& g : j.List("goals")) l.goals.push_back(ReadGoal(g));
+    for (const Entry& k : j.List("goalkeepers")) l.goalkeepers.push_back(ReadGoalkeeper(k));
     l.walls = ReadVolumes(j, "walls");
     l.water = ReadVolumes(j, "water");
     l.camEnd = ReadVolumes(j, "camEnd");
-    if (j.contains("props"))
-        for (const json& p : j.at("props")) {
-            PropDesc d;
-            d.kit = p.value("kit", std::string("cone"));
-            d.position = Vec3(p, "position", d.position);
-            d.size = Vec3(p, "size", d.size);
-            d.mass = p.value("mass", d.mass);
-            l.props.push_back(d);
-        }
+    for (const Entry& p : j.List("props")) {
+        PropDesc d;
+        d.kit = p.Text("kit", std::string("cone"));
+        d.position = p.Vec3("position", d.position);
+        d.size = p.Vec3("size", d.size, Positive());
+        d.mass = p.Number("mass", d.mass, Positive());
+        l.props.push_back(d);
+    }
     l.decor = ReadParts(j, "decor");
-    l.hideCenterPlanes = j.value("hideCenterPlanes", false);
+    l.hideCenterPlanes = j.Bool("hideCenterPlanes", false);
     return l;
 }
 
-json ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    return json::parse(in);
+std::vector<LevelDesc> ReadLevels(const Entry& doc, const char* key, GameMode sport, const std::string& file) {
+    std::vector<LevelDesc> out;
+    for (const Entry& l : doc.Slots(key)) out.push_back(ReadLevel(l, sport, file));
+    return out;
 }
 
-void ReadCommon(const json& doc, LevelContent& c) {
-    if (doc.contains("track")) {
-        c.track.ground = ReadParts(doc.at("track"), "ground");
-        c.track.centerPlanes = ReadParts(doc.at("track"), "centerPlanes");
+void ReadCommon(const Entry& doc, LevelContent& c, const std::string& file) {
+    const Entry track = doc.Child("track");
+    c.track.ground = ReadParts(track, "ground");
+    c.track.centerPlanes = ReadParts(track, "centerPlanes");
+    const Entry b = doc.Child("barrier");
+    if (b.Has("lanes")) {
+        const std::vector<float> lanes = b.Numbers("lanes");
+        if (lanes.size() == 3)
+            std::copy(lanes.begin(), lanes.end(), c.barrier.lanes.begin());
+        else
+            b.Fault("lanes", "is not three lane positions", "using -4, 0, 4");
     }
-    if (doc.contains("barrier")) {
-        const json& b = doc.at("barrier");
-        if (b.contains("lanes"))
-            for (size_t i = 0; i < 3; ++i) c.barrier.lanes[i] = b.at("lanes").at(i).get<float>();
-        c.barrier.stopSize = Vec3(b, "stopSize", c.barrier.stopSize);
-        c.barrier.stopperLength = b.value("stopperLength", c.barrier.stopperLength);
-        c.barrier.stopperWidth = b.value("stopperWidth", c.barrier.stopperWidth);
-        c.barrier.brake = b.value("brake", c.barrier.brake);
-        c.barrier.kit = b.value("kit", c.barrier.kit);
-    }
-    if (doc.contains("kits"))
-        for (const auto& [name, kit] : doc.at("kits").items()) c.kits[name].parts = ReadParts(kit, "parts");
-    if (doc.contains("bonus"))
-        for (const json& l : doc.at("bonus")) c.bonus.push_back(ReadLevel(l, GameMode::Soccer));
+    c.barrier.stopSize = b.Vec3("stopSize", c.barrier.stopSize, Positive());
+    c.barrier.stopperLength = b.Number("stopperLength", c.barrier.stopperLength, Positive());
+    c.barrier.stopperWidth = b.Number("stopperWidth", c.barrier.stopperWidth, Positive());
+    c.barrier.brake = b.Number("brake", c.barrier.brake, Positive());
+    c.barrier.kit = b.Text("kit", c.barrier.kit);
+    for (const auto& [name, kit] : doc.Members("kits")) c.kits[name].parts = ReadParts(kit, "parts");
+    c.bonus = ReadLevels(doc, "bonus", GameMode::Soccer, file);
 }
 
 } // namespace
 
-std::string LevelAssetDir() { return std::string(GF_ASSET_DIR) + "/levels"; }
+std::string LevelAssetDir() { return AssetFolder::File("levels"); }
 
 LevelContent LoadLevelContent(const std::string& dir) {
     LevelContent content;
-    try {
-        ReadCommon(ReadFile(dir + "/common.json"), content);
-    } catch (const std::exception& e) {
-        Log::Error(std::string("levels: common.json: ") + e.what() + "; levels have no track, barrier or kits");
+    {
+        content::Source common(dir + "/common.json");
+        ReadCommon(common.Root(), content, common.path());
     }
     for (int mode = 0; mode < kGameModeCount; ++mode) {
-        const std::string path = dir + "/" + kSportFiles[mode];
-        if (!std::ifstream(path)) {
-            Log::Info(std::string("levels: no ") + kSportFiles[mode] + " yet; that sport has no levels");
-            continue;
-        }
-        try {
-            const json doc = ReadFile(path);
-            std::vector<LevelDesc> levels;
-            for (const json& l : doc.at("levels")) levels.push_back(ReadLevel(l, static_cast<GameMode>(mode)));
-            content.sports[static_cast<size_t>(mode)] = std::move(levels);
-        } catch (const std::exception& e) {
-            Log::Error("levels: " + path + ": " + e.what() + "; that sport has no levels");
-        }
+        content::Source file(dir + "/" + kSportFiles[mode]);
+        auto& levels = content.sports[static_cast<size_t>(mode)];
+        levels = ReadLevels(file.Root(), "levels", static_cast<GameMode>(mode), file.path());
+        if (file.ok() && levels.size() < 11)
+            file.Problem("holds " + std::to_string(levels.size()) + " levels of the 11 a sport has; the first playable one stands in for the rest");
     }
-    // The bonus levels with their spin wheels, when their file is there.
-    if (std::ifstream(dir + "/bonus.json")) {
-        try {
-            const json doc = ReadFile(dir + "/bonus.json");
-            std::vector<LevelDesc> bonus;
-            for (const json& l : doc.at("bonus")) bonus.push_back(ReadLevel(l, GameMode::Soccer));
-            content.bonus = std::move(bonus);
-        } catch (const std::exception& e) {
-            Log::Error("levels: bonus.json: " + std::string(e.what()) + "; the bonus levels of common.json stay");
-        }
-    }
+    // The bonus levels with their spin wheels replace the plain ones of common.json.
+    content::Source bonus(dir + "/bonus.json");
+    if (bonus.ok()) content.bonus = ReadLevels(bonus.Root(), "bonus", GameMode::Soccer, bonus.path());
     return content;
 }
 

@@ -80,6 +80,8 @@ struct TargetDesc {
 
 struct LevelDesc {
     std::string name;
+    bool broken = false;  // could not be read: no level is built from it
+    std::string file;     // where it was read, for log lines
     GameMode sport = GameMode::Soccer;
     float barrierZ = 110.0f;
     TargetDesc target;
@@ -117,8 +119,8 @@ struct LevelContent {
 
 std::string LevelAssetDir();
 
-// Reads common.json and one file per sport from `dir`. A missing sport file leaves that list empty
-// with a log line; a damaged file is logged and skipped. Never throws.
+// Reads common.json and one file per sport from `dir`. Every fault is logged where it is (see
+// content_reader.h); a level that cannot be read keeps its place in the list, marked broken.
 LevelContent LoadLevelContent(const std::string& dir);
 
 // The problems that make a level unplayable (no mark, no barrier lane, a target behind the barrier...),

@@ -16,8 +16,12 @@ namespace {
 
 // The level files are read once per run and shared, read-only, by World's track and every template.
 std::shared_ptr<const LevelContent> Content() {
-    static const std::shared_ptr<const LevelContent> content =
-        std::make_shared<const LevelContent>(LoadLevelContent(LevelAssetDir()));
+    static std::string dir;
+    static std::shared_ptr<const LevelContent> content;
+    if (!content || dir != LevelAssetDir()) {
+        dir = LevelAssetDir();
+        content = std::make_shared<const LevelContent>(LoadLevelContent(dir));
+    }
     return content;
 }
 

@@ -1,5 +1,6 @@
 #include "content/level_templates.h"
 
+#include "content/content_reader.h"
 #include "flight/cam_end_trigger.h"
 #include "flight/car_stopper.h"
 #include "flight/change_layer.h"
@@ -232,20 +233,22 @@ void BuildLevel(GameObject& root, const LevelContent& content, const LevelDesc& 
     for (const PartDesc& d : level.decor) AddPart(root, d, "Decor");
 }
 
+// A broken level keeps its place as an empty template, which the zone manager passes over.
+static Template LevelTemplate(const std::shared_ptr<const LevelContent>& content, const LevelDesc& level, bool bonus) {
+    if (level.broken) return Template{level.name, {}, true};
+    // A bonus level is decided by its wheel, which the bonus content adds.
+    if (!bonus)
+        for (const std::string& problem : CheckLevel(*content, level)) content::Report(level.file, "", problem);
+    const LevelDesc* desc = &level;
+    return Template{level.name, [content, desc](GameObject& root) { BuildLevel(root, *content, *desc); }, true};
+}
+
 LevelTemplates MakeLevelTemplates(std::shared_ptr<const LevelContent> content) {
     LevelTemplates out;
     for (int mode = 0; mode < kGameModeCount; ++mode)
-        for (const LevelDesc& level : content->sports[static_cast<size_t>(mode)]) {
-            for (const std::string& problem : CheckLevel(*content, level)) Log::Warn("levels: " + problem);
-            const LevelDesc* desc = &level;
-            out.levelPrefabs[static_cast<size_t>(mode)].level.push_back(
-                Template{level.name, [content, desc](GameObject& root) { BuildLevel(root, *content, *desc); }, true});
-        }
-    for (const LevelDesc& level : content->bonus) {
-        const LevelDesc* desc = &level;
-        out.bonusPrefabs.push_back(
-            Template{level.name, [content, desc](GameObject& root) { BuildLevel(root, *content, *desc); }, true});
-    }
+        for (const LevelDesc& level : content->sports[static_cast<size_t>(mode)])
+            out.levelPrefabs[static_cast<size_t>(mode)].level.push_back(LevelTemplate(content, level, false));
+    for (const LevelDesc& level : content->bonus) out.bonusPrefabs.push_back(LevelTemplate(content, level, true));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Turns the level data into object templates for the zone manager, and builds the track.
 #include "content/level_data.h"
+#include "flight/man_motion.h"
 #include "game/level_prefab.h"
 
 #include <array>
@@ -10,9 +11,6 @@
 namespace gf {
 
 class GameObject;
-
-// Physics layer of the golf walls that thrown men bounce off.
-constexpr int kGolfWallLayer = 13;
 
 struct LevelTemplates {
     std::array<LevelPrefab, kGameModeCount> levelPrefabs;

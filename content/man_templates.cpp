@@ -1,5 +1,6 @@
 #include "content/man_templates.h"
 
+#include "content/content_reader.h"
 #include "flight/man_controller.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -8,11 +9,10 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
+#include "platform/storage/asset_folder.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <stdexcept>
+#include <algorithm>
+#include <tuple>
 
 namespace gf {
 
@@ -23,132 +23,138 @@ const std::array<const char*, 11> kManBodyNames = {"Pelvis",     "L_Thigh",    "
 Color ManLook::ColourOf(const std::string& role) const {
     for (const auto& [name, colour] : colours)
         if (name == role) return colour;
-    return Colors::White;
+    return content::BadColor();
 }
 
 namespace {
 
-using nlohmann::json;
+using content::Entry;
+using content::AtLeast;
+using content::Between;
+using content::Positive;
 
-glm::vec3 ReadVec3(const json& j, const char* key) {
-    const json& v = j.at(key);
-    if (!v.is_array() || v.size() != 3) throw std::runtime_error(std::string("'") + key + "' is not [x, y, z]");
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+// A fault that leaves no man to build: the body table's shape itself is wrong.
+struct Unbuildable {
+    std::string why;
+};
+
+std::pair<float, float> ReadPair(const Entry& j, const char* key, std::pair<float, float> fallback, content::Limits limits = {}) {
+    const glm::vec2 v = j.Vec2(key, {fallback.first, fallback.second}, limits);
+    if (v.x > v.y) {
+        j.Fault(key, "has its low end above its high end", "using [" + std::to_string(fallback.first) + ", " +
+                                                              std::to_string(fallback.second) + "]");
+        return fallback;
+    }
+    return {v.x, v.y};
 }
 
-std::pair<float, float> ReadPair(const json& j, const char* key) {
-    const json& v = j.at(key);
-    if (!v.is_array() || v.size() != 2) throw std::runtime_error(std::string("'") + key + "' is not [low, high]");
-    const float lo = v[0].get<float>(), hi = v[1].get<float>();
-    if (lo > hi) throw std::runtime_error(std::string("'") + key + "' has low above high");
-    return {lo, hi};
-}
-
-Color ReadColour(const json& j) {
-    const std::string hex = j.get<std::string>();
-    if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        throw std::runtime_error("colour '" + hex + "' is not RRGGBB");
-    return Rgb(static_cast<uint32_t>(std::stoul(hex, nullptr, 16)));
-}
-
-int ReadAxis(const json& j) {
-    const std::string a = j.value("axis", std::string("y"));
-    if (a == "x") return 0;
-    if (a == "y") return 1;
-    if (a == "z") return 2;
-    throw std::runtime_error("axis '" + a + "' is not x, y or z");
-}
-
-ManJointSpec ReadJoint(const json& j) {
+ManJointSpec ReadJoint(const Entry& j) {
     ManJointSpec out;
-    const std::string type = j.at("type").get<std::string>();
-    out.at = ReadVec3(j, "at");
-    out.axis = ReadVec3(j, "axis");
-    if (type == "character") {
-        out.type = ManJointSpec::Type::Character;
-        out.swingAxis = ReadVec3(j, "swingAxis");
-        std::tie(out.lowTwist, out.highTwist) = ReadPair(j, "twist");
-        out.swing1 = j.at("swing1").get<float>();
-        out.swing2 = j.at("swing2").get<float>();
-    } else if (type == "hinge") {
-        out.type = ManJointSpec::Type::Hinge;
-        std::tie(out.min, out.max) = ReadPair(j, "limits");
+    out.type = j.Choice<ManJointSpec::Type>(
+        "type", {{"character", ManJointSpec::Type::Character}, {"hinge", ManJointSpec::Type::Hinge}},
+        ManJointSpec::Type::Character);
+    out.at = j.Vec3("at", out.at);
+    out.axis = j.Vec3("axis", out.axis);
+    if (out.type == ManJointSpec::Type::Character) {
+        out.swingAxis = j.Vec3("swingAxis", out.swingAxis);
+        std::tie(out.lowTwist, out.highTwist) = ReadPair(j, "twist", {-20.0f, 20.0f}, Between(-180.0, 180.0));
+        out.swing1 = j.Number("swing1", 30.0f, Between(0.0, 180.0));
+        out.swing2 = j.Number("swing2", 30.0f, Between(0.0, 180.0));
     } else {
-        throw std::runtime_error("joint type '" + type + "' is not character or hinge");
+        std::tie(out.min, out.max) = ReadPair(j, "limits", {0.0f, 90.0f}, Between(-180.0, 180.0));
     }
     return out;
 }
 
-ManBodySpec ReadBody(const json& j, size_t index) {
+ManBodySpec ReadBody(const Entry& j, size_t index) {
     ManBodySpec b;
-    b.name = j.at("name").get<std::string>();
+    if (!j.exists() || !j.Require({"name", "parent", "shape"})) throw Unbuildable{"body " + std::to_string(index) + " cannot be read"};
+    b.name = j.Text("name", "");
     if (b.name != kManBodyNames[index])
-        throw std::runtime_error("body " + std::to_string(index) + " is '" + b.name + "', expected '" +
-                                 kManBodyNames[index] + "'");
-    b.parent = j.at("parent").get<int>();
+        throw Unbuildable{"body " + std::to_string(index) + " is \"" + b.name + "\", where \"" + kManBodyNames[index] +
+                          "\" belongs"};
+    b.parent = j.Int("parent", -2);
     if (index == 0 ? b.parent != -1 : (b.parent < 0 || b.parent >= static_cast<int>(index)))
-        throw std::runtime_error("body '" + b.name + "' has parent " + std::to_string(b.parent) +
-                                 "; the pelvis has -1, every other body an earlier one");
-    b.position = ReadVec3(j, "position");
-    b.mass = j.at("mass").get<float>();
-    if (!(b.mass > 0.0f)) throw std::runtime_error("body '" + b.name + "' needs a positive mass");
-    b.colour = j.value("colour", std::string());
-    const std::string shape = j.at("shape").get<std::string>();
-    const json& size = j.at("size");
-    auto sizeAt = [&](size_t i) {
-        const float v = size.at(i).get<float>();
-        if (!(v > 0.0f)) throw std::runtime_error("body '" + b.name + "' needs positive sizes");
-        return v;
-    };
-    if (shape == "box") {
-        b.shape = ManBodySpec::Shape::Box;
-        b.boxSize = {sizeAt(0), sizeAt(1), sizeAt(2)};
-    } else if (shape == "capsule") {
-        b.shape = ManBodySpec::Shape::Capsule;
-        b.radius = sizeAt(0);
-        b.length = sizeAt(1);
-        b.direction = ReadAxis(j);
-    } else if (shape == "sphere") {
-        b.shape = ManBodySpec::Shape::Sphere;
-        b.radius = sizeAt(0);
-    } else {
-        throw std::runtime_error("body '" + b.name + "' has unknown shape '" + shape + "'");
+        throw Unbuildable{"body \"" + b.name + "\" has parent " + std::to_string(b.parent) +
+                          "; the pelvis has -1, every other body an earlier one"};
+    b.position = j.Vec3("position", b.position);
+    b.mass = j.Number("mass", 1.0f, Positive());
+    b.colour = j.Text("role", std::string());
+    // An unknown shape takes the one its size fits: one number a sphere, two a capsule, three a box.
+    const size_t sizes = j.Count("size");
+    const ManBodySpec::Shape bySize =
+        sizes == 1 ? ManBodySpec::Shape::Sphere : sizes == 2 ? ManBodySpec::Shape::Capsule : ManBodySpec::Shape::Box;
+    b.shape = j.Choice<ManBodySpec::Shape>(
+        "shape", {{"box", ManBodySpec::Shape::Box}, {"capsule", ManBodySpec::Shape::Capsule}, {"sphere", ManBodySpec::Shape::Sphere}},
+        bySize);
+    constexpr float kSize = 0.1f;  // a body whose size cannot be read is small but there
+    switch (b.shape) {
+    case ManBodySpec::Shape::Box:
+        b.boxSize = j.Vec3("size", glm::vec3(kSize), Positive());
+        break;
+    case ManBodySpec::Shape::Capsule: {
+        const glm::vec2 size = j.Vec2("size", {kSize, 2.0f * kSize}, Positive());
+        b.radius = size.x;
+        b.length = size.y;
+        b.direction = j.Choice<int>("axis", {{"x", 0}, {"y", 1}, {"z", 2}}, 1);
+        break;
     }
-    if (index > 0) b.joint = ReadJoint(j.at("joint"));
+    case ManBodySpec::Shape::Sphere: {
+        const std::vector<float> size = j.Numbers("size", Positive());
+        b.radius = size.size() == 1 ? size[0] : kSize;
+        if (size.size() != 1) j.Fault("size", "is not [radius]", "using " + std::to_string(kSize));
+        break;
+    }
+    }
+    if (index > 0) b.joint = ReadJoint(j.Child("joint"));
     return b;
 }
 
-MenData ReadMen(const json& root) {
+std::optional<MenData> ReadMen(const Entry& root) {
     MenData d;
-    d.linearDrag = root.value("linearDrag", d.linearDrag);
-    d.angularDrag = root.value("angularDrag", d.angularDrag);
-    d.friction = root.value("friction", d.friction);
-    const json& bodies = root.at("bodies");
-    if (!bodies.is_array() || bodies.size() != kManBodyNames.size())
-        throw std::runtime_error("'bodies' must list the eleven bodies");
-    for (size_t i = 0; i < bodies.size(); ++i) d.bodies.push_back(ReadBody(bodies[i], i));
-    const json& looks = root.at("looks");
-    if (!looks.is_array() || looks.empty()) throw std::runtime_error("'looks' must list at least one look");
-    for (const json& l : looks) {
+    d.linearDrag = root.Number("linearDrag", d.linearDrag, AtLeast(0.0));
+    d.angularDrag = root.Number("angularDrag", d.angularDrag, AtLeast(0.0));
+    d.friction = root.Number("friction", d.friction, AtLeast(0.0));
+    const std::vector<Entry> bodies = root.Slots("bodies");
+    try {
+        if (bodies.size() != kManBodyNames.size())
+            throw Unbuildable{"\"bodies\" lists " + std::to_string(bodies.size()) + " bodies, not the eleven of a man"};
+        for (size_t i = 0; i < bodies.size(); ++i) d.bodies.push_back(ReadBody(bodies[i], i));
+    } catch (const Unbuildable& e) {
+        root.Problem(e.why + "; no man can be built");
+        return std::nullopt;
+    }
+    for (const Entry& l : root.List("looks")) {
         ManLook look;
-        look.name = l.at("name").get<std::string>();
-        look.width = l.value("width", 1.0f);
-        look.height = l.value("height", 1.0f);
-        if (!(look.width > 0.0f) || !(look.height > 0.0f))
-            throw std::runtime_error("look '" + look.name + "' needs positive proportions");
-        for (const auto& [role, hex] : l.at("colours").items()) look.colours.emplace_back(role, ReadColour(hex));
+        look.name = l.Text("name", "Look" + std::to_string(d.looks.size() + 1));
+        look.width = l.Number("width", 1.0f, Between(0.2, 5.0));
+        look.height = l.Number("height", 1.0f, Between(0.2, 5.0));
+        look.colours = l.ColorMembers("colors");
         d.looks.push_back(std::move(look));
     }
-    if (root.contains("splash")) {
-        const json& s = root.at("splash");
-        SplashSpec& sp = d.splash;
-        if (s.contains("colour")) sp.colour = ReadColour(s.at("colour"));
-        sp.count = s.value("count", sp.count);
-        if (s.contains("speed")) std::tie(sp.minSpeed, sp.maxSpeed) = ReadPair(s, "speed");
-        if (s.contains("size")) std::tie(sp.minSize, sp.maxSize) = ReadPair(s, "size");
-        if (s.contains("lifetime")) std::tie(sp.minLifetime, sp.maxLifetime) = ReadPair(s, "lifetime");
-        sp.gravity = s.value("gravity", sp.gravity);
+    // A role that some look has no colour for turns that body magenta there.
+    for (size_t i = 0; i < d.bodies.size(); ++i) {
+        const std::string& role = d.bodies[i].colour;
+        bool missing = false;
+        for (ManLook& look : d.looks)
+            if (std::none_of(look.colours.begin(), look.colours.end(), [&](const auto& c) { return c.first == role; })) {
+                look.colours.emplace_back(role, content::BadColor());
+                missing = true;
+            }
+        if (missing) bodies[i].Fault("role", "is no colour of every look", "drawn magenta where it is not");
     }
+    if (d.looks.empty()) {
+        root.Problem("\"looks\" lists no look; no man can be built");
+        return std::nullopt;
+    }
+    const Entry s = root.Child("splash");
+    SplashSpec& sp = d.splash;
+    sp.colour = s.ColorAt("color", sp.colour);
+    sp.count = s.Int("count", sp.count, Between(0, 1000));
+    std::tie(sp.minSpeed, sp.maxSpeed) = ReadPair(s, "speed", {sp.minSpeed, sp.maxSpeed}, AtLeast(0.0));
+    std::tie(sp.minSize, sp.maxSize) = ReadPair(s, "size", {sp.minSize, sp.maxSize}, Positive());
+    std::tie(sp.minLifetime, sp.maxLifetime) = ReadPair(s, "lifetime", {sp.minLifetime, sp.maxLifetime}, Positive());
+    sp.gravity = s.Number("gravity", sp.gravity);
     return d;
 }
 
@@ -238,26 +244,18 @@ ParticleSystem& AddSplash(GameObject& root, const SplashSpec& s) {
 }  // namespace
 
 std::optional<MenData> ParseMenData(const std::string& jsonText, const std::string& source) {
-    try {
-        return ReadMen(json::parse(jsonText));
-    } catch (const std::exception& e) {
-        Log::Error("men: " + source + ": " + e.what() + "; these men are not used");
-        return std::nullopt;
-    }
+    const auto file = content::Source::FromText(jsonText, source);
+    if (!file->ok()) return std::nullopt;
+    return ReadMen(file->Root());
 }
 
 std::optional<MenData> LoadMenData(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error("men: cannot read " + path + "; these men are not used");
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseMenData(text.str(), path);
+    content::Source file(path);
+    if (!file.ok()) return std::nullopt;
+    return ReadMen(file.Root());
 }
 
-std::string DefaultMenDataPath() { return std::string(GF_ASSET_DIR) + "/men.json"; }
+std::string DefaultMenDataPath() { return AssetFolder::File("men.json"); }
 
 Template MakeManTemplate(const MenData& data, size_t lookIndex, ManAttach attach) {
     Template t;

@@ -1,75 +1,31 @@
 #include "content/name_label_content.h"
 
+#include "content/content_reader.h"
 #include "opponents/follow_name.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/storage/asset_folder.h"
 #include "platform/ui/text.h"
-
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
 
 namespace gf {
 
-namespace {
-
-using nlohmann::json;
-
-Color ReadColor(const json& j, const char* key, Color fallback) {
-    if (!j.contains(key)) return fallback;
-    const json& v = j.at(key);
-    if (!v.is_string()) throw std::runtime_error(std::string("'") + key + "' is not \"#RRGGBB\"");
-    const std::string s = v.get<std::string>();
-    if (s.size() != 7 || s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
-        throw std::runtime_error(std::string("'") + key + "' is not \"#RRGGBB\"");
-    return Rgb(static_cast<uint32_t>(std::stoul(s.substr(1), nullptr, 16)));
-}
-
-float ReadPositive(const json& j, const char* key, float fallback) {
-    const float v = j.value(key, fallback);
-    if (!(v > 0.0f)) throw std::runtime_error(std::string("'") + key + "' must be positive");
-    return v;
-}
-
-} // namespace
-
 NameLabelSettings LoadNameLabelSettings(const std::string& path) {
-    NameLabelSettings s;
-    std::ifstream in(path);
-    if (!in) {
-        Log::Warn("name label: cannot open " + path + "; using the default look");
-        return s;
-    }
-    const json doc = json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Warn("name label: " + path + " is not a JSON object; using the default look");
-        return s;
-    }
-    try {
-        NameLabelSettings r;
-        r.fontSize = ReadPositive(doc, "fontSize", r.fontSize);
-        r.bold = doc.value("bold", r.bold);
-        r.textColor = ReadColor(doc, "textColor", r.textColor);
-        r.outlineWidth = doc.value("outlineWidth", r.outlineWidth);
-        r.outlineColor = ReadColor(doc, "outlineColor", r.outlineColor);
-        r.flagWidth = ReadPositive(doc, "flagWidth", r.flagWidth);
-        if (doc.contains("flagOffset")) {
-            const json& o = doc.at("flagOffset");
-            if (!o.is_array() || o.size() != 2 || !o[0].is_number() || !o[1].is_number())
-                throw std::runtime_error("'flagOffset' is not [x, y]");
-            r.flagOffset = {o[0].get<float>(), o[1].get<float>()};
-        }
-        r.alwaysOnTop = doc.value("alwaysOnTop", r.alwaysOnTop);
-        return r;
-    } catch (const std::exception& e) {
-        Log::Warn("name label: " + path + ": " + e.what() + "; using the default look");
-        return s;
-    }
+    NameLabelSettings r;
+    content::Source file(path);
+    const content::Entry doc = file.Root();
+    r.fontSize = doc.Number("fontSize", r.fontSize, content::Positive());
+    r.bold = doc.Bool("bold", r.bold);
+    r.textColor = doc.ColorAt("textColor", r.textColor);
+    r.outlineWidth = doc.Number("outlineWidth", r.outlineWidth, content::Between(0.0, 1.0));
+    r.outlineColor = doc.ColorAt("outlineColor", r.outlineColor);
+    r.flagWidth = doc.Number("flagWidth", r.flagWidth, content::Positive());
+    r.flagOffset = doc.Vec2("flagOffset", r.flagOffset);
+    r.alwaysOnTop = doc.Bool("alwaysOnTop", r.alwaysOnTop);
+    return r;
 }
 
-std::string NameLabelAssetPath() { return std::string(GF_ASSET_DIR) + "/name_label.json"; }
+std::string NameLabelAssetPath() { return AssetFolder::File("name_label.json"); }
 
 FollowName& BuildNameLabel(Engine& engine, const std::string& objectName, const NameLabelSettings& settings,
                            Transform* parent) {

@@ -1,12 +1,14 @@
 #pragma once
-// Builds overlay rectangles, pictures, labels, buttons and text inputs from a JSON tree.
+// Builds overlay rectangles, pictures, labels, buttons and text inputs from a content entry.
 //
 //   { "name": "PlayButton", "anchor": [0.5, 0], "pivot": [0.5, 0], "pos": [0, 380], "size": [600, 210],
 //     "image": { "sprite": "pill", "type": "sliced", "color": "#2fc95a" }, "button": true,
 //     "children": [ ... ] }
 //
 // "stretch": true fills the parent (with "inset"); "active": false stores the node hidden.
-#include <nlohmann/json_fwd.hpp>
+// A bad value takes its default with a log line; a child that is no object is left out alone.
+#include "content/content_reader.h"
+
 #include <string>
 #include <unordered_map>
 
@@ -19,7 +21,6 @@ class Transform;
 using OverlayNodes = std::unordered_map<std::string, GameObject*>;
 
 // Builds `node` and its children under `parent`; every node is recorded in `nodes` by name.
-// Throws std::runtime_error naming the node when a field has the wrong shape.
-GameObject& BuildOverlayNode(Scene& scene, const nlohmann::json& node, Transform* parent, OverlayNodes& nodes);
+GameObject& BuildOverlayNode(Scene& scene, const content::Entry& node, Transform* parent, OverlayNodes& nodes);
 
 } // namespace gf

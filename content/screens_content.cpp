@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/animator.h"
+#include "platform/storage/asset_folder.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -15,119 +16,118 @@
 #include "rewards/end_exp_chest.h"
 #include "rewards/end_money.h"
 
-#include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
 
 namespace gf {
 
 namespace {
 
-using nlohmann::json;
+using content::Entry;
 
-glm::vec2 Vec2Or(const json& j, const char* key, glm::vec2 fallback) {
-    if (!j.contains(key)) return fallback;
-    return {j.at(key).at(0).get<float>(), j.at(key).at(1).get<float>()};
-}
+// Looks up the nodes and parts the screens need; each missing one is one log line and leaves its
+// field empty, so the rest of the screens still work.
+class Binder {
+public:
+    Binder(const OverlayNodes& nodes, const std::string& file) : nodes_(nodes), file_(file) {}
 
-GameObject& Node(const OverlayNodes& nodes, const char* name) {
-    auto it = nodes.find(name);
-    if (it == nodes.end()) throw std::runtime_error(std::string("the overlay has no node '") + name + "'");
-    return *it->second;
-}
+    GameObject* Node(const char* name) {
+        auto it = nodes_.find(name);
+        if (it != nodes_.end()) return it->second;
+        content::Report(file_, "root", "has no node \"" + std::string(name) + "\"; the screens go without it");
+        return nullptr;
+    }
+    template <class T>
+    T* Part(const char* name) {
+        GameObject* node = Node(name);
+        if (!node) return nullptr;
+        T* part = node->GetComponent<T>();
+        if (!part) content::Report(file_, "root", "node \"" + std::string(name) + "\" lacks the part the screens use; it goes without");
+        return part;
+    }
+    void OnClick(const char* name, std::function<void()> handler) {
+        if (auto* button = Part<Button>(name)) button->onClick.AddListener(std::move(handler));
+    }
 
-template <class T>
-T& Part(const OverlayNodes& nodes, const char* name) {
-    T* part = Node(nodes, name).GetComponent<T>();
-    if (!part) throw std::runtime_error(std::string("overlay node '") + name + "' lacks the expected part");
-    return *part;
-}
+private:
+    const OverlayNodes& nodes_;
+    const std::string& file_;
+};
 
-void OnClick(const OverlayNodes& nodes, const char* name, std::function<void()> handler) {
-    Part<Button>(nodes, name).onClick.AddListener(std::move(handler));
-}
-
-void AddChestAnimation(GameObject& bar, const json& j) {
+void AddChestAnimation(GameObject& bar, const Entry& j) {
     auto& animator = bar.AddComponent<Animator>();
     AnimClip clip;
-    clip.name = j.value("clip", "start");
-    clip.length = j.value("length", 0.6f);
+    clip.name = j.Text("clip", "start");
+    clip.length = j.Number("length", 0.6f, content::Positive());
     AnimTrack track;
-    track.path = j.value("target", "");
+    track.path = j.Text("target", "");
     track.property = AnimProperty::LocalScale;
-    for (const json& key : j.at("scale")) {
-        const float s = key.at(1).get<float>();
-        track.keys.push_back({key.at(0).get<float>(), {s, s, 1.0f, 0.0f}, Ease::OutQuad});
-    }
+    // Keys of [time, scale].
+    for (const glm::vec2 key : j.Vec2s("scale")) track.keys.push_back({key.x, {key.y, key.y, 1.0f, 0.0f}, Ease::OutQuad});
     clip.tracks.push_back(track);
     animator.clips.push_back(clip);
 }
 
-void Bind(UI& ui, const OverlayNodes& nodes) {
-    ui.mainMenu = &Node(nodes, "MainMenu");
-    ui.winPanel = &Node(nodes, "WinPanel");
-    ui.losePanel = &Node(nodes, "LosePanel");
-    ui.continueButton = &Node(nodes, "ContinueButton");
-    ui.trainingPanel1 = &Node(nodes, "TrainingPanel1");
-    ui.trainingPanel2 = &Node(nodes, "TrainingPanel2");
-    ui.continueFromBonusButton = &Node(nodes, "ContinueFromBonusButton");
-    ui.enemyNameWon = &Part<Text>(nodes, "EnemyWon");
-    ui.levelTMP = &Part<Text>(nodes, "LevelLabel");
-    ui.coinTMP = &Part<Text>(nodes, "CoinLabel");
-    ui.rewardSpinTMP = &Part<Text>(nodes, "RewardSpinLabel");
-    ui.enemyImageCountry = &Part<Image>(nodes, "EnemyFlag");
-    ui.inputField = &Part<InputField>(nodes, "NameInput");
-    ui.soundOffMark = &Node(nodes, "SoundOff");
-    ui.musicOffMark = &Node(nodes, "MusicOff");
+void Bind(UI& ui, Binder& b) {
+    ui.mainMenu = b.Node("MainMenu");
+    ui.winPanel = b.Node("WinPanel");
+    ui.losePanel = b.Node("LosePanel");
+    ui.continueButton = b.Node("ContinueButton");
+    ui.trainingPanel1 = b.Node("TrainingPanel1");
+    ui.trainingPanel2 = b.Node("TrainingPanel2");
+    ui.continueFromBonusButton = b.Node("ContinueFromBonusButton");
+    ui.enemyNameWon = b.Part<Text>("EnemyWon");
+    ui.levelTMP = b.Part<Text>("LevelLabel");
+    ui.coinTMP = b.Part<Text>("CoinLabel");
+    ui.rewardSpinTMP = b.Part<Text>("RewardSpinLabel");
+    ui.enemyImageCountry = b.Part<Image>("EnemyFlag");
+    ui.inputField = b.Part<InputField>("NameInput");
+    ui.messageTMP = b.Part<Text>("MessageLabel");
+    ui.soundOffMark = b.Node("SoundOff");
+    ui.musicOffMark = b.Node("MusicOff");
 
-    auto& money = Node(nodes, "EndMoney").AddComponent<EndMoney>();
-    money.coinTMP = &Part<Text>(nodes, "EndMoneyLabel");
-    ui.endMoney = &money;
-    auto& chestBar = Node(nodes, "EndExpChest").AddComponent<EndExpChest>();
-    chestBar.frontImage = &Part<Image>(nodes, "ChestFill");
-    ui.endExpChest = &chestBar;
+    if (GameObject* end = b.Node("EndMoney")) {
+        auto& money = end->AddComponent<EndMoney>();
+        money.coinTMP = b.Part<Text>("EndMoneyLabel");
+        ui.endMoney = &money;
+    }
+    if (GameObject* end = b.Node("EndExpChest")) {
+        auto& chestBar = end->AddComponent<EndExpChest>();
+        chestBar.frontImage = b.Part<Image>("ChestFill");
+        ui.endExpChest = &chestBar;
+    }
 
     UI* screens = &ui;
-    OnClick(nodes, "PlayButton", [screens] { screens->OnClickPlay(); });
-    OnClick(nodes, "ContinueButton", [screens] { screens->OnClickContinue(); });
-    OnClick(nodes, "RetryButton", [screens] { screens->OnClickRetry(); });
-    OnClick(nodes, "ContinueFromBonusButton", [screens] { screens->OnClickContinueFromBonus(); });
-    OnClick(nodes, "Training1Button", [screens] { screens->OnClickFirstTraining(); });
-    OnClick(nodes, "Training2Button", [screens] { screens->OnClickSecondTraining(); });
-    OnClick(nodes, "SoundToggle", [screens] { screens->OnClickSound(); });
-    OnClick(nodes, "MusicToggle", [screens] { screens->OnClickMusic(); });
-    ui.inputField->onEndEdit.AddListener([screens](const std::string&) { screens->InputFieldEnded(); });
+    b.OnClick("PlayButton", [screens] { screens->OnClickPlay(); });
+    b.OnClick("ContinueButton", [screens] { screens->OnClickContinue(); });
+    b.OnClick("RetryButton", [screens] { screens->OnClickRetry(); });
+    b.OnClick("ContinueFromBonusButton", [screens] { screens->OnClickContinueFromBonus(); });
+    b.OnClick("Training1Button", [screens] { screens->OnClickFirstTraining(); });
+    b.OnClick("Training2Button", [screens] { screens->OnClickSecondTraining(); });
+    b.OnClick("SoundToggle", [screens] { screens->OnClickSound(); });
+    b.OnClick("MusicToggle", [screens] { screens->OnClickMusic(); });
+    if (ui.inputField) ui.inputField->onEndEdit.AddListener([screens](const std::string&) { screens->InputFieldEnded(); });
 }
 
 } // namespace
 
-std::string ScreensAssetPath() { return std::string(GF_ASSET_DIR) + "/screens.json"; }
+std::string ScreensAssetPath() { return AssetFolder::File("screens.json"); }
 
 GameObject* BuildScreens(UI& ui, const std::string& path) {
     Engine& engine = ui.engine();
     engine.System<Overlay>();
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error("screens: cannot open " + path + "; the game runs without its screens");
-        return nullptr;
-    }
-    GameObject* root = nullptr;
-    try {
-        const json doc = json::parse(in);
-        OverlayNodes nodes;
-        root = &BuildOverlayNode(engine.scene(), doc.at("root"), nullptr, nodes);
-        auto& canvas = root->AddComponent<Canvas>();
-        canvas.referenceResolution = Vec2Or(doc, "referenceResolution", canvas.referenceResolution);
-        canvas.matchWidthOrHeight = doc.value("match", canvas.matchWidthOrHeight);
-        Bind(ui, nodes);
-        if (doc.contains("chestAnimation")) AddChestAnimation(Node(nodes, "EndExpChest"), doc.at("chestAnimation"));
-        return &Node(nodes, "LoadingPanel");
-    } catch (const std::exception& e) {
-        Log::Error("screens: " + path + ": " + e.what() + "; the game runs without its screens");
-        if (root) engine.scene().Destroy(*root);
-        return nullptr;
-    }
+    content::Source file(path);
+    if (!file.ok()) return nullptr;
+    const Entry doc = file.Root();
+    if (!doc.Require({"root"})) return nullptr;
+    OverlayNodes nodes;
+    GameObject* root = &BuildOverlayNode(engine.scene(), doc.Child("root"), nullptr, nodes);
+    auto& canvas = root->AddComponent<Canvas>();
+    canvas.referenceResolution = doc.Vec2("referenceResolution", canvas.referenceResolution, content::Positive());
+    canvas.matchWidthOrHeight = doc.Number("match", canvas.matchWidthOrHeight, content::Between(0.0, 1.0));
+    Binder binder(nodes, file.path());
+    Bind(ui, binder);
+    if (doc.Has("chestAnimation") && ui.endExpChest) AddChestAnimation(ui.endExpChest->gameObject(), doc.Child("chestAnimation"));
+    return binder.Node("LoadingPanel");
 }
 
 } // namespace gf

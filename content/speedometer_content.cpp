@@ -1,12 +1,13 @@
 #include "content/speedometer_content.h"
 
-#include "content/driving_json.h"
+#include "content/content_reader.h"
 #include "driving/speedometer.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/animator.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite.h"
+#include "platform/storage/asset_folder.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -14,15 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <vector>
 
 namespace gf {
 
 namespace {
-
-namespace dj = driving_json;
-using nlohmann::json;
 
 struct TextLook {
     std::string text;
@@ -53,49 +50,44 @@ struct GaugeLook {
     TextLook perfect{"PERFECT!", {250.0f, 560.0f}, 96.0f, Rgb(0x8CF5A0)};
 };
 
-TextLook ReadText(const json& j, const char* key, TextLook t) {
-    if (!j.contains(key)) return t;
-    const json& o = j.at(key);
-    t.text = o.value("text", t.text);
-    t.position = dj::Vec2(o, "position", t.position);
-    t.fontSize = dj::Float(o, "fontSize", t.fontSize);
-    t.color = dj::ColorAt(o, "color", t.color);
+using content::Entry;
+using content::AtLeast;
+using content::Between;
+using content::Positive;
+
+TextLook ReadText(const Entry& j, const char* key, TextLook t) {
+    if (!j.Has(key)) return t;
+    const Entry o = j.Child(key);
+    t.text = o.Text("text", t.text);
+    t.position = o.Vec2("position", t.position);
+    t.fontSize = o.Number("fontSize", t.fontSize, Positive());
+    t.color = o.ColorAt("color", t.color);
     return t;
 }
 
-GaugeLook ReadLook(const json& j) {
+GaugeLook ReadLook(const Entry& j) {
     GaugeLook g;
-    if (j.contains("canvas")) g.sortingOrder = j.at("canvas").value("sortingOrder", g.sortingOrder);
-    if (j.contains("gauge")) {
-        const json& o = j.at("gauge");
-        g.anchor = dj::Vec2(o, "anchor", g.anchor);
-        g.position = dj::Vec2(o, "position", g.position);
-        g.size = dj::Vec2(o, "size", g.size);
-    }
-    if (j.contains("bands")) {
-        const json& b = j.at("bands");
-        if (b.contains("green")) {
-            g.greenColor = dj::ColorAt(b.at("green"), "color", g.greenColor);
-            g.greenOutline = dj::Float(b.at("green"), "outline", g.greenOutline);
-        }
-        if (b.contains("red")) {
-            g.redColor = dj::ColorAt(b.at("red"), "color", g.redColor);
-            g.redStripe = dj::Float(b.at("red"), "stripe", g.redStripe);
-            g.redStripeWidth = dj::Float(b.at("red"), "stripeWidth", g.redStripeWidth);
-        }
-    }
-    g.yellowColor = dj::ColorAt(j, "yellowColor", g.yellowColor);
-    if (j.contains("needle")) {
-        g.needleSize = dj::Vec2(j.at("needle"), "size", g.needleSize);
-        g.needleColor = dj::ColorAt(j.at("needle"), "color", g.needleColor);
-    }
-    if (j.contains("burst")) {
-        const json& o = j.at("burst");
-        g.burstCount = o.value("count", g.burstCount);
-        g.burstSpeed = dj::Vec2(o, "speed", g.burstSpeed);
-        g.burstSize = dj::Vec2(o, "size", g.burstSize);
-        g.burstLifetime = dj::Vec2(o, "lifetime", g.burstLifetime);
-    }
+    g.sortingOrder = j.Child("canvas").Int("sortingOrder", g.sortingOrder);
+    const Entry gauge = j.Child("gauge");
+    g.anchor = gauge.Vec2("anchor", g.anchor, Between(0.0, 1.0));
+    g.position = gauge.Vec2("position", g.position);
+    g.size = gauge.Vec2("size", g.size, Positive());
+    const Entry bands = j.Child("bands");
+    const Entry green = bands.Child("green"), red = bands.Child("red");
+    g.greenColor = green.ColorAt("color", g.greenColor);
+    g.greenOutline = green.Number("outline", g.greenOutline, Between(0.0, 1.0));
+    g.redColor = red.ColorAt("color", g.redColor);
+    g.redStripe = red.Number("stripe", g.redStripe, Between(0.0, 1.0));
+    g.redStripeWidth = red.Number("stripeWidth", g.redStripeWidth, Positive());
+    g.yellowColor = j.ColorAt("yellowColor", g.yellowColor);
+    const Entry needle = j.Child("needle");
+    g.needleSize = needle.Vec2("size", g.needleSize, Positive());
+    g.needleColor = needle.ColorAt("color", g.needleColor);
+    const Entry burst = j.Child("burst");
+    g.burstCount = burst.Int("count", g.burstCount, Between(0, 1000));
+    g.burstSpeed = burst.Vec2("speed", g.burstSpeed, AtLeast(0.0));
+    g.burstSize = burst.Vec2("size", g.burstSize, Positive());
+    g.burstLifetime = burst.Vec2("lifetime", g.burstLifetime, Positive());
     g.speed = ReadText(j, "speedText", g.speed);
     g.gear = ReadText(j, "gearText", g.gear);
     g.perfect = ReadText(j, "perfectText", g.perfect);
@@ -281,19 +273,11 @@ Speedometer& Build(Engine& engine, const GaugeLook& look) {
 
 } // namespace
 
-std::string SpeedometerAssetPath() { return std::string(GF_ASSET_DIR) + "/speedometer.json"; }
+std::string SpeedometerAssetPath() { return AssetFolder::File("speedometer.json"); }
 
 Speedometer& BuildSpeedometer(Engine& engine, const std::string& path) {
-    GaugeLook look;
-    if (auto j = driving_json::LoadFile(path)) {
-        try {
-            look = ReadLook(*j);
-        } catch (const std::exception& e) {
-            Log::Error("content: " + path + ": " + e.what() + "; the gauge keeps its built-in look");
-            look = GaugeLook{};
-        }
-    }
-    return Build(engine, look);
+    content::Source file(path);
+    return Build(engine, ReadLook(file.Root()));
 }
 
 Speedometer& BuildSpeedometer(Engine& engine) { return BuildSpeedometer(engine, SpeedometerAssetPath()); }

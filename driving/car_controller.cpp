@@ -13,8 +13,6 @@
 
 namespace gf {
 
-namespace {
-
 void SyncWheel(const Ref<WheelCollider>& collider, Transform* visual) {
     if (!collider || !visual) return;
     glm::vec3 position;
@@ -22,6 +20,8 @@ void SyncWheel(const Ref<WheelCollider>& collider, Transform* visual) {
     collider->GetWorldPose(position, rotation);
     visual->SetPositionAndRotation(position, rotation);
 }
+
+namespace {
 
 void PlayIf(const Ref<ParticleSystem>& ps) { if (ps) ps->Play(); }
 void StopIf(const Ref<ParticleSystem>& ps) { if (ps) ps->Stop(); }

@@ -81,4 +81,7 @@ private:
     VoiceId engineVoice_;
 };
 
+// Puts a wheel's visual where its collider holds the wheel; the player's and the opponents' cars alike.
+void SyncWheel(const Ref<WheelCollider>& collider, Transform* visual);
+
 } // namespace gf

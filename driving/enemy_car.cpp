@@ -1,5 +1,6 @@
 #include "driving/enemy_car.h"
 
+#include "driving/car_controller.h"
 #include "flight/opponent_reports.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -13,18 +14,6 @@
 #include <algorithm>
 
 namespace gf {
-
-namespace {
-
-void SyncWheel(const Ref<WheelCollider>& collider, Transform* visual) {
-    if (!collider || !visual) return;
-    glm::vec3 position;
-    glm::quat rotation;
-    collider->GetWorldPose(position, rotation);
-    visual->SetPositionAndRotation(position, rotation);
-}
-
-} // namespace
 
 void EnemyCar::Awake() {
     rb = GetComponent<Rigidbody>();

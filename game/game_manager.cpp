@@ -11,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/saturating.h"
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/sdk/social_sdk.h"
 #include "platform/storage/preference_store.h"
@@ -97,7 +98,8 @@ void GameManager::ReportMissingCollaborators() const {
 }
 
 void GameManager::LoadData() {
-    saveData = SaveManager::LoadGameData();
+    saveData = SaveManager::LoadGameData(&canSave);
+    ReconcileCoinTotal();
     CheckLoadNewCar();
     // A car number from another build or a damaged record must not index past the car templates.
     if (saveData.car < 0 || saveData.car >= CarCount()) {
@@ -122,6 +124,17 @@ int GameManager::CarCount() const {
 }
 
 // ---- the match
+
+bool GameManager::MatchReady(std::string* why) const {
+    std::string problem;
+    if (zoneManager && !zoneManager->LevelPlaced())
+        problem = "This level could not be built: the game's files are damaged.";
+    else if (playerController && playerController->prefabMans.empty())
+        problem = "There is no driver to throw: the game's files are damaged.";
+    if (problem.empty()) return true;
+    if (why) *why = problem + " Reinstalling Gearfling puts them right.";
+    return false;
+}
 
 void GameManager::StartGame() {
     MatchPlaying = true;
@@ -236,12 +249,50 @@ Routine GameManager::SecondTrainingDelay() {
 
 // ---- coins
 
+namespace {
+constexpr const char* kTotalCoins = "TotalCoinsCollected";
+// The coins of a PlusCoin whose balance may not have reached the save file yet, and that balance.
+constexpr const char* kPendingCoins = "PendingCoins";
+constexpr const char* kPendingBalance = "PendingCoinBalance";
+} // namespace
+
+// The total of coins collected lives in the preferences, the balance in the save file. The total
+// is counted first, together with a note of the balance it counts on; the note goes once the
+// balance is saved. A crash between the two writes leaves the note, and the next start takes the
+// coins back out of the total when the saved balance never got them.
 void GameManager::PlusCoin(int value) {
-    Coin += value;
+    Coin = SaturatingAdd(Coin, value);
     if (ui) ui->UpdateCoin();
-    SaveCoin();
     auto& prefs = engine().System<PreferenceStore>().prefs();
-    prefs.SetInt("TotalCoinsCollected", prefs.GetInt("TotalCoinsCollected", 0) + value);
+    const int total = SaturatingAdd(prefs.GetInt(kTotalCoins, 0), value);
+    if (!canSave || value == 0) {
+        prefs.SetInt(kTotalCoins, total);
+        SaveCoin();
+        return;
+    }
+    prefs.SetInts({{kTotalCoins, total}, {kPendingCoins, value}, {kPendingBalance, Coin}});
+    SaveCoin();
+    prefs.DeleteKeys({kPendingCoins, kPendingBalance});
+}
+
+void GameManager::ReconcileCoinTotal() {
+    auto& prefs = engine().System<PreferenceStore>().prefs();
+    if (prefs.GetInt(kTotalCoins, 0) < 0) {
+        Log::Warn("the preferences hold a coins-collected total of " + std::to_string(prefs.GetInt(kTotalCoins, 0)) +
+                  ", below 0; using 0");
+        prefs.SetInt(kTotalCoins, 0);
+    }
+    if (!prefs.HasKey(kPendingBalance)) return;
+    const int pending = prefs.GetInt(kPendingCoins, 0);
+    if (saveData.coin != prefs.GetInt(kPendingBalance, 0)) {
+        const int total = prefs.GetInt(kTotalCoins, 0);
+        const int fixed = std::max(0, SaturatingAdd(total, -pending));
+        Log::Warn("the game stopped before " + std::to_string(pending) +
+                  " coins reached the save file; the coins-collected total goes back from " + std::to_string(total) +
+                  " to " + std::to_string(fixed));
+        prefs.SetInt(kTotalCoins, fixed);
+    }
+    prefs.DeleteKeys({kPendingCoins, kPendingBalance});
 }
 
 bool GameManager::MinusCoin(int value) {
@@ -254,7 +305,10 @@ bool GameManager::MinusCoin(int value) {
 
 // ---- save hooks
 
-void GameManager::Save() { SaveManager::SaveGameData(saveData); }
+void GameManager::Save() {
+    // A save file that could not be opened is kept as it is: this run does not write over it.
+    if (canSave) SaveManager::SaveGameData(saveData);
+}
 
 void GameManager::SaveData(int car) {
     saveData.car = car;
@@ -299,7 +353,7 @@ void GameManager::SaveCoin() {
 }
 
 void GameManager::PlusGamesPlayed() {
-    saveData.gamesPlayed += 1;
+    saveData.gamesPlayed = SaturatingAdd(saveData.gamesPlayed, 1);
     Save();
 }
 

@@ -52,6 +52,9 @@ public:
     void Start() override;
     void OnDestroy() override;
 
+    // Whether a match could end if it started now: a level stands in the scene and there is a man to
+    // throw. When not, `why` says so in words for the player.
+    bool MatchReady(std::string* why) const;
     void StartGame();
     void PlayerWin() override;
     void Lose() override;
@@ -107,6 +110,7 @@ private:
     void OnHideGame(bool isGameShown);
     void Save();
     void ReportMissingCollaborators() const;
+    void ReconcileCoinTotal();
     void ShowPanel(const Ref<GameObject>& panel, bool shown);
 
     gf::SaveData saveData;
@@ -117,6 +121,7 @@ private:
     bool bowlingSecondThrow = false;
     bool isWin = false;
     bool isLose = false;
+    bool canSave = true;  // false when the save file exists but could not be opened
 };
 
 } // namespace gf

@@ -1,11 +1,13 @@
 #include "game/save_manager.h"
 
+#include "game/zone_manager.h"
+
 #include "platform/core/log.h"
 #include "platform/storage/atomic_file.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/nrbf.h"
 
-#include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 namespace gf {
@@ -140,8 +142,18 @@ SaveData DecodeRecord(const nrbf::Stream& s) {
     return d;
 }
 
-// Values the game indexes with must lie in range, or a readable record would still crash it.
+void Fit(int32_t& value, int32_t low, int32_t high, const char* what, const std::string& path) {
+    if (value >= low && value <= high) return;
+    const int32_t fitted = value < low ? low : high;
+    Log::Warn("the save file " + path + " holds " + what + " " + std::to_string(value) + ", outside " +
+              std::to_string(low) + " ... " + std::to_string(high) + "; using " + std::to_string(fitted));
+    value = fitted;
+}
+
+// Values the game counts or indexes with must lie in range, or a readable record would still crash
+// it or start a match that cannot end.
 void FitToGame(SaveData& d, const std::string& path) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     if (!d.progress || d.progress->size() != kGameModeCount) {
         const size_t had = d.progress ? d.progress->size() : 0;
         auto fitted = std::make_shared<FlagList>(kGameModeCount, false);
@@ -156,18 +168,10 @@ void FitToGame(SaveData& d, const std::string& path) {
                   ", which does not exist; continuing with soccer");
         d.gameMode = GameMode::Soccer;
     }
-}
-
-// Keeps an unreadable file for inspection instead of overwriting it at the next save.
-std::string MoveAside(const std::string& path, const std::vector<uint8_t>* bytes) {
-    namespace fs = std::filesystem;
-    std::string aside = path + ".damaged";
-    std::error_code ec;
-    for (int n = 2; fs::exists(aside, ec) && n < 1000; ++n) aside = path + ".damaged-" + std::to_string(n);
-    fs::rename(path, aside, ec);
-    if (!ec) return aside;
-    if (bytes && AtomicFile::Write(aside, *bytes)) return aside + " (copied: " + ec.message() + ")";
-    return "";
+    Fit(d.level, 1, kMax, "level", path);
+    Fit(d.curLvlProgress, 1, ZoneManager::kLevelsPerSport, "level position", path);
+    Fit(d.coin, 0, kMax, "a coin balance of", path);
+    Fit(d.gamesPlayed, 0, kMax, "a games-played count of", path);
 }
 
 } // namespace
@@ -216,24 +220,43 @@ std::optional<SaveData> SaveManager::Decode(std::span<const uint8_t> bytes, std:
     }
 }
 
-SaveData SaveManager::LoadGameData() {
+SaveData SaveManager::LoadGameData(bool* writable) {
+    using Status = AtomicFile::Contents::Status;
+    if (writable) *writable = true;
     const std::string path = Path();
-    if (!AtomicFile::Exists(path)) return SaveData{};
-    const auto bytes = AtomicFile::Read(path);
-    std::string why = "it cannot be opened";
-    if (bytes) {
-        if (auto data = Decode(*bytes, &why)) {
+    AtomicFile::Contents file = AtomicFile::ReadAtMost(path, kMaxFileBytes);
+    std::string why;
+    switch (file.status) {
+    case Status::Missing:
+        return SaveData{};
+    case Status::Unreadable:
+        // Intact, as far as anyone knows, and only out of reach: never overwrite it.
+        if (writable) *writable = false;
+        Log::Error("the save file " + path + " cannot be opened (" + file.error +
+                   "); it is left as it is, and this run starts from a new record that is not saved");
+        return SaveData{};
+    case Status::TooLarge:
+        why = file.error;
+        break;
+    case Status::Ok:
+        if (auto data = Decode(file.bytes, &why)) {
             FitToGame(*data, path);
             return *data;
         }
+        break;
     }
-    const std::string aside = MoveAside(path, bytes ? &*bytes : nullptr);
-    if (aside.empty())
-        Log::Error("the save file " + path + " cannot be read (" + why +
-                   ") nor moved aside; starting from a new record");
-    else
+    // Kept for inspection rather than overwritten at the next save.
+    std::string error;
+    const std::string aside = AtomicFile::MoveAside(path, &error);
+    if (aside.empty()) {
+        // Every damaged file is kept: this one stays where it is, and so nothing is saved over it.
+        if (writable) *writable = false;
+        Log::Error("the save file " + path + " cannot be read (" + why + ") nor moved aside (" + error +
+                   "); it is left as it is, and this run starts from a new record that is not saved");
+    } else {
         Log::Error("the save file " + path + " cannot be read (" + why + "); moved it to " + aside +
                    " and starting from a new record");
+    }
     return SaveData{};
 }
 

@@ -2,6 +2,7 @@
 // Reads and writes the save record, dat.sm in the data folder, as an MS-NRBF stream.
 #include "game/save_data.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,10 +18,16 @@ public:
     // Our own library name; records from other builds load whatever name they carry.
     static constexpr const char* kLibraryName = "Gearfling, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
 
+    // No record comes near this; a larger file is damaged and is never read.
+    static constexpr size_t kMaxFileBytes = 256 * 1024;
+
     static std::string Path();
-    // The stored record, or the first-run record when there is none. A file that cannot be read
-    // is moved aside next to the save under a ".damaged" name, logged, and the first-run record returned.
-    static SaveData LoadGameData();
+    // The stored record, or the first-run record when there is none. A file whose bytes are wrong
+    // is moved aside next to the save under a ".damaged" name, logged, and the first-run record
+    // returned. A file that exists but cannot be opened is left alone and `*writable` (when given)
+    // turns false: saving over it would destroy progress that is only out of reach.
+    // Values out of their range are fitted, with a log line each.
+    static SaveData LoadGameData(bool* writable = nullptr);
     // Replaces the whole file; a crash at any moment leaves the old or the new record.
     // False (logged) when the write failed: the previous file then stays.
     static bool SaveGameData(const SaveData& data);

@@ -4,6 +4,7 @@
 #include "game/map_progress.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/storage/preference_store.h"
 #include "rewards/chest.h"
 #include "rewards/end_exp_chest.h"
@@ -59,6 +60,13 @@ void UI::ShowAudioSwitches() {
 }
 
 void UI::OnClickPlay() {
+    std::string why;
+    if (!GameManager::Instance->MatchReady(&why)) {
+        // A match that could never end is not started; the player is told why instead.
+        Log::Error("play: " + why);
+        ShowMessage(why);
+        return;
+    }
     engine().System<Audio>().PlayMusic("music_match");
     SetShown(mainMenu, false);
     GameManager::Instance->StartGame();
@@ -168,6 +176,12 @@ void UI::UpdateCoin() {
 
 void UI::UpdateRewardSpin(const std::string& text) {
     if (rewardSpinTMP) rewardSpinTMP->SetText(text);
+}
+
+void UI::ShowMessage(const std::string& text) {
+    if (!messageTMP) return;
+    messageTMP->SetText(text);
+    messageTMP->gameObject().SetActive(true);
 }
 
 void UI::LoadInputData(const std::string& name) {

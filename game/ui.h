@@ -43,6 +43,7 @@ public:
     Ref<Text> rewardSpinTMP;
     Ref<Image> enemyImageCountry;
     Ref<InputField> inputField;
+    Ref<Text> messageTMP;  // a plain message over the menu when something keeps the game from playing
     // The marks over the main menu's sound and music switches that show them off.
     Ref<GameObject> soundOffMark;
     Ref<GameObject> musicOffMark;
@@ -79,6 +80,7 @@ public:
     virtual void UpdateBonus();                  // "BONUS"
     virtual void UpdateCoin();                   // the balance
     void UpdateRewardSpin(const std::string& text) override;
+    virtual void ShowMessage(const std::string& text);
     virtual void LoadInputData(const std::string& name);  // the text of the name input
     void ShowChestPanel(bool fromShop);
     void ShowChestPanel(float delay, bool fromShop) override;

@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/saturating.h"
 
 #include <algorithm>
 
@@ -69,6 +70,11 @@ void ZoneManager::LoadZoneAsync(GameMode gameMode, int lvl, bool random) {
 void ZoneManager::ReloadZoneAsync() { StartLoadZone(GameManager::gameMode, placedLevel_); }
 
 void ZoneManager::NextZoneAsync() {
+    if (bonusLvl && std::none_of(bonusPrefabs.begin(), bonusPrefabs.end(), [](const Template& t) { return bool(t); })) {
+        // An empty bonus level would never end; the game goes on with the next level instead.
+        Log::Error("zone manager: no bonus level can be built; skipping the bonus");
+        ResetBonus();
+    }
     if (bonusLvl) {
         StartRoutine(LoadBonus());
         return;
@@ -100,7 +106,7 @@ void ZoneManager::CalculateAndSaveNextZones() {
         curCashLvl = 1;
         curGameMode = NextSport(curGameMode);
     }
-    gm.SaveData(savedLevel + 1, curGameMode);
+    gm.SaveData(SaturatingAdd(savedLevel, 1), curGameMode);
     CalculateBonus();
 }
 
@@ -137,15 +143,23 @@ Routine ZoneManager::LoadZone(GameMode gameMode, int cashLevel) {
         co_await NextFrame();
     }
     co_await NextFrame();
-    const auto& list = levelPrefabs[static_cast<size_t>(gameMode)].level;
-    if (cashLevel < 1 || cashLevel > maxCashLvl) {
+    int number = cashLevel;
+    if (cashLevel < 1 || cashLevel > maxCashLvl)
         Log::Error("Не может быть меньше 1 (zone manager: level " + std::to_string(cashLevel) + " of " +
-                   GameModeName(gameMode) + " is outside 1.." + std::to_string(maxCashLvl) + "; nothing placed)");
-    } else if (static_cast<size_t>(cashLevel) > list.size()) {
-        Log::Error(std::string("zone manager: ") + GameModeName(gameMode) + " has no level " + std::to_string(cashLevel) +
-                   "; nothing placed");
-    } else {
-        lastZoneLoaded = &engine().scene().Instantiate(list[static_cast<size_t>(cashLevel - 1)]);
+                   GameModeName(gameMode) + " is outside 1.." + std::to_string(maxCashLvl) + ")");
+    if (!Playable(gameMode, number)) {
+        // A match on an empty track would never end: the sport's first level that can be built
+        // stands in, or nothing when none can (and Play then says why).
+        number = FirstPlayableLevel(gameMode);
+        if (number > 0)
+            Log::Error(std::string("zone manager: ") + GameModeName(gameMode) + " has no level " +
+                       std::to_string(cashLevel) + " that can be built; placing level " + std::to_string(number));
+        else
+            Log::Error(std::string("zone manager: no level of ") + GameModeName(gameMode) + " can be built; nothing placed");
+    }
+    if (number > 0) {
+        placedLevel_ = number;
+        lastZoneLoaded = &engine().scene().Instantiate(levelPrefabs[static_cast<size_t>(gameMode)].level[static_cast<size_t>(number - 1)]);
     }
     GameManager::Instance->SetGameMode(gameMode);
     if (createNewEnemy) createNewEnemy();
@@ -163,15 +177,29 @@ Routine ZoneManager::LoadBonus() {
     }
     co_await NextFrame();
     if (!bonusPrefabs.empty()) {
-        const int r = engine().random().Range(0, static_cast<int>(bonusPrefabs.size()));
-        lastZoneLoaded = &engine().scene().Instantiate(bonusPrefabs[static_cast<size_t>(r)]);
-    } else {
-        Log::Error("zone manager: no bonus level to place; the bonus round has no level");
+        int r = engine().random().Range(0, static_cast<int>(bonusPrefabs.size()));
+        // A bonus level that cannot be built gives way to the next one that can.
+        for (size_t tries = 0; tries < bonusPrefabs.size() && !bonusPrefabs[static_cast<size_t>(r)]; ++tries)
+            r = (r + 1) % static_cast<int>(bonusPrefabs.size());
+        if (bonusPrefabs[static_cast<size_t>(r)]) lastZoneLoaded = &engine().scene().Instantiate(bonusPrefabs[static_cast<size_t>(r)]);
     }
+    if (!lastZoneLoaded) Log::Error("zone manager: no bonus level to place; the bonus round has no level");
     if (createNewEnemy) createNewEnemy();
     if (World::Instance) World::Instance->CheckSwimmingPool(curGameMode, true);
     ShowLoading(false);
     --loading_;
+}
+
+bool ZoneManager::Playable(GameMode gameMode, int cashLevel) const {
+    if (!IsGameMode(static_cast<int32_t>(gameMode)) || cashLevel < 1 || cashLevel > maxCashLvl) return false;
+    const auto& list = levelPrefabs[static_cast<size_t>(gameMode)].level;
+    return static_cast<size_t>(cashLevel) <= list.size() && list[static_cast<size_t>(cashLevel - 1)];
+}
+
+int ZoneManager::FirstPlayableLevel(GameMode gameMode) const {
+    for (int n = 1; n <= maxCashLvl; ++n)
+        if (Playable(gameMode, n)) return n;
+    return 0;
 }
 
 Routine ZoneManager::ShowMapProgress() {

@@ -57,10 +57,15 @@ public:
     int placedLevel() const { return placedLevel_; }
     // Whether a level is being replaced right now.
     bool loading() const { return loading_ > 0; }
+    // A level stands in the scene, ready for a match.
+    bool LevelPlaced() const { return lastZoneLoaded && !loading(); }
+    // The first level of the sport that can be built (1-based), or 0 when none can.
+    int FirstPlayableLevel(GameMode gameMode) const;
 
 private:
     void ShowLoading(bool shown);
     void StartLoadZone(GameMode gameMode, int cashLevel);
+    bool Playable(GameMode gameMode, int cashLevel) const;
 
     bool bonusLvl = false;
     int placedLevel_ = 0;

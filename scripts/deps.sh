@@ -7,6 +7,7 @@ GF_PACKAGES=(
   libsdl2-dev libepoxy-dev libbullet-dev libbox2d-dev libglm-dev libstb-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth libgl1-mesa-dri libegl-mesa0 libegl-dev
+  python3
 )
 
 gf_install_deps() {

@@ -6,11 +6,13 @@ The launch angle of each level is found by flying the thrown man's centre of mas
 point with the game's launch impulse (each of the eleven bodies gets J = 1.5 k (u.x, sin a, u.z),
 k = sqrt(6.81 D)), gravity and the men's linear drag, so that it crosses the target's plane at the
 target's height. Run it after changing a table:  python3 scripts/make_bowling_levels.py
+(--out DIR writes DIR/levels/ instead of the game's assets/levels/, to compare with the committed files).
 """
+import argparse
 import json
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "levels")
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 # The launch model, the barrier and the catapult point are the other levels' own.
 from make_levels import BARRIER_Z, CATAPULT, solve_angle  # noqa: E402
@@ -159,7 +161,7 @@ def bonus_levels():
                 "startAngle": start,
                 "mass": 60.0,
                 "pieces": [2, 2],
-                "back": "#2b2d42",
+                "backColor": "#2b2d42",
                 "sectors": sectors(rewards),
                 "pattern": [{"speed": s, "duration": d} for s, d in pattern],
             },
@@ -167,25 +169,32 @@ def bonus_levels():
     return levels
 
 
-def write(name, doc):
-    path = os.path.join(ROOT, name)
+def write(folder, name, doc):
+    path = os.path.join(folder, name)
     with open(path, "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")
     print("wrote", os.path.normpath(path))
 
 
-if __name__ == "__main__":
-    os.makedirs(ROOT, exist_ok=True)
-    write("bowling.json", {
+def main():
+    ap = argparse.ArgumentParser(description="Writes the bowling and bonus level files.")
+    ap.add_argument("--out", default=ASSETS, help="the assets folder to write into (default: the game's)")
+    folder = os.path.join(ap.parse_args().out, "levels")
+    os.makedirs(folder, exist_ok=True)
+    write(folder, "bowling.json", {
         "_about": "The eleven bowling levels: the lane and its pins, which a man must all knock down. pinKit is how "
                   "every pin is made. Written by scripts/make_bowling_levels.py.",
         "pinKit": {"height": 1.6, "radius": PIN_RADIUS, "mass": 1.2, "centerOfMassHeight": 0.5, "friction": 0.8,
-                   "bounciness": 0.1, "body": "#f4f1ea", "stripe": "#d7263d"},
+                   "bounciness": 0.1, "bodyColor": "#f4f1ea", "stripeColor": "#d7263d"},
         "levels": bowling_levels(),
     })
-    write("bonus.json", {
+    write(folder, "bonus.json", {
         "_about": "The bonus levels: a reward wheel turning through its pattern; the first sector the man flies into "
                   "pays its coins, or a chest when its reward is 0 or less. Written by scripts/make_bowling_levels.py.",
         "bonus": bonus_levels(),
     })
+
+
+if __name__ == "__main__":
+    main()

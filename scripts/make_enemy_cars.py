@@ -5,7 +5,9 @@ Each opponent car borrows the body and wheels of one of the player's designs in 
 and gets its own paint, mass and motor force. Motor forces are set per kilogram so that every
 opponent car accelerates alike; TORQUE_PER_KG is the tuning knob that places their arrival at
 the barrier against the player's (tests/enemy_car_test.cpp checks the arrival times).
+(--out DIR writes into DIR instead of the game's assets/, to compare with the committed file).
 """
+import argparse
 import json
 import os
 
@@ -35,20 +37,24 @@ RARE = [
 def entry(name, look, paint, mass, gain):
     out = {"name": name, "look": look, "mass": mass, "motorForce": round(mass * TORQUE_PER_KG * gain)}
     if paint:
-        out["paint"] = paint
+        out["color"] = paint
     return out
 
 
 def main():
+    ap = argparse.ArgumentParser(description="Writes the opponents' car file.")
+    ap.add_argument("--out", default=ASSETS, help="the assets folder to write into (default: the game's)")
+    folder = ap.parse_args().out
+    os.makedirs(folder, exist_ok=True)
     doc = {
         "_about": "The opponents' cars: 27 common (picked 85 % of the time), then the rare ones. Each borrows "
-                  "a player design ('look' = its car number in cars.json); 'paint' recolours its main panels. "
+                  "a player design ('look' = its car number in cars.json); 'color' repaints its main panels. "
                   "Written by scripts/make_enemy_cars.py.",
         "physics": {},
         "common": [entry(*c, 1.0) for c in COMMON],
         "rare": [entry(*c, RARE_GAIN) for c in RARE],
     }
-    with open(os.path.join(ASSETS, "enemy_cars.json"), "w") as f:
+    with open(os.path.join(folder, "enemy_cars.json"), "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")
 

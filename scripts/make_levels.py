@@ -5,12 +5,14 @@ The launch angle of each level is found here by flying the thrown man's centre o
 catapult point with the game's launch impulse (each of the eleven bodies gets J = 1.5 k (u.x, sin a, u.z),
 k = sqrt(6.81 D)), gravity and the men's linear drag, so that it crosses the target's plane at the
 target's height. Run it after changing a table:  python3 scripts/make_levels.py
+(--out DIR writes DIR/levels/ instead of the game's assets/levels/, to compare with the committed files).
 """
+import argparse
 import json
 import math
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "levels")
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 BARRIER_Z = 100.0
 CATAPULT = (0.0, 1.9, BARRIER_Z - 2.6)   # the catapult point of a car stopped at the barrier
@@ -512,8 +514,8 @@ def golf():
     return levels
 
 
-def write(name, doc):
-    path = os.path.join(ROOT, name)
+def write(folder, name, doc):
+    path = os.path.join(folder, name)
     with open(path, "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")
@@ -521,8 +523,11 @@ def write(name, doc):
 
 
 def main():
-    os.makedirs(ROOT, exist_ok=True)
-    write("common.json", common())
+    ap = argparse.ArgumentParser(description="Writes the level files.")
+    ap.add_argument("--out", default=ASSETS, help="the assets folder to write into (default: the game's)")
+    folder = os.path.join(ap.parse_args().out, "levels")
+    os.makedirs(folder, exist_ok=True)
+    write(folder, "common.json", common())
     for file_name, make in (("soccer.json", soccer), ("basketball.json", basketball),
                             ("swimming_pool.json", swimming_pool), ("golf.json", golf)):
         levels = make()
@@ -531,7 +536,7 @@ def main():
             note = "skips on the water" if lv.get("_skips") else "side-lane miss %.2f m" % miss
             lv.pop("_skips", None)
             print("  %-16s angle %6.2f  %s" % (lv["name"], lv["target"]["angle"], note))
-        write(file_name, {"_about": "Eleven levels, easiest first. Written by scripts/make_levels.py.", "levels": levels})
+        write(folder, file_name, {"_about": "Eleven levels, easiest first. Written by scripts/make_levels.py.", "levels": levels})
 
 
 if __name__ == "__main__":

@@ -41,7 +41,7 @@ TEST_P(AimTool, FoundAnglesReachTheMarkerOverDistancesAndHeights) {
     cases.push_back({15.0f, 2.0f, 4.0f});
     cases.push_back({35.0f, -0.5f, -4.0f});
     for (const AimCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "distance " << c.distance << ", height " << c.height << ", side " << c.side);
+        SCOPED_TRACE(::testing::Message() << "distance " << c.distance << ", height " << c.height << ", side " << c.side);
         const glm::vec3 marker = start + glm::vec3(c.side, c.height, c.distance);
         const AimResult r = FindLaunchAngle(men, start, marker);
         EXPECT_TRUE(r.reached) << "miss " << r.miss << " at " << r.angle;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 namespace gf {
 namespace {
@@ -71,7 +72,7 @@ TEST(BotNames, PicksTheListFirstThenAnEntry) {
 }
 
 TEST(BotNames, BadFilesFallBackWithALogLine) {
-    const auto dir = std::filesystem::temp_directory_path() / "gf_bot_names_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("gf_bot_names_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     struct Case {
         const char* name;

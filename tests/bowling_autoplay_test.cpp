@@ -1,4 +1,5 @@
 // The built-in player through the bowling levels and the bonus levels, on the game binary.
+#include "content/bowling_content.h"
 #include "game_binary.h"
 #include "game/save_manager.h"
 #include "platform/storage/data_folder.h"
@@ -40,7 +41,7 @@ std::string BowlingSave(const char* name) {
 // Every coin amount a bonus sector pays.
 std::set<int> SectorRewards() {
     std::set<int> out;
-    std::ifstream in(std::string(GF_ASSET_DIR) + "/levels/bonus.json");
+    std::ifstream in(BonusAssetPath());
     const nlohmann::json doc = nlohmann::json::parse(in);
     for (const auto& level : doc.at("bonus"))
         for (const auto& s : level.at("wheel").at("sectors")) out.insert(s.at("reward").get<int>());

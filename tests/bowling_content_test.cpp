@@ -1,6 +1,7 @@
 // The bowling and bonus level content: the asset files, and the pins and wheels they build, on the
 // real physics worlds and through the real game manager.
 #include "content/bowling_content.h"
+#include "content/content_reader.h"
 #include "flight/pin.h"
 #include "flight/pins_trigger.h"
 #include "flight/spin_rotator.h"
@@ -91,8 +92,9 @@ TEST(BowlingContent, DamagedFilesAreLoggedAndCostOnlyWhatIsDamaged) {
             {"name": "B", "pins": {"origin": [0, 0], "spots": [[0, 0]]}},
             {"name": "C", "pins": {"spots": [[0, 0], [0.1, 0]]}}]})";
         const BowlingContent c = LoadBowlingContent(dir + "/bowling-bad.json");
-        ASSERT_EQ(c.levels.size(), 2u) << "the entry with a broken origin is left out";
+        ASSERT_EQ(c.levels.size(), 3u) << "a broken origin costs only itself";
         EXPECT_EQ(c.levels[0].level, "A");
+        EXPECT_EQ(c.levels[1].origin, PinSetDesc{}.origin);
         EXPECT_NE(Log::LastLine().find("C: pins 1 and 2 stand in each other"), std::string::npos) << Log::LastLine();
     }
     {
@@ -100,7 +102,8 @@ TEST(BowlingContent, DamagedFilesAreLoggedAndCostOnlyWhatIsDamaged) {
             {"name": "W", "wheel": {"sectors": [{"reward": 5, "color": "#12345"}], "pattern": []}},
             {"name": "V", "wheel": {"sectors": [{"reward": 5}, {"reward": 0}], "pattern": []}}]})";
         const BonusContent c = LoadBonusContent(dir + "/bonus-bad.json");
-        ASSERT_EQ(c.wheels.size(), 1u) << "a bad colour costs its entry";
+        ASSERT_EQ(c.wheels.size(), 2u) << "a bad colour costs only itself";
+        EXPECT_EQ(c.wheels[0].sectors[0].color, content::BadColor());
         EXPECT_NE(Log::LastLine().find("V: the rotation pattern has no steps"), std::string::npos) << Log::LastLine();
     }
     std::ofstream(dir + "/bonus-garbage.json") << "{ not json";
@@ -227,9 +230,9 @@ TEST(LevelTargets, EachTemplateGetsTheTargetOfItsNameOnTopOfWhatItBuilt) {
     auto* checker = four.GetComponentInChildren<PinsTrigger>();
     ASSERT_NE(checker, nullptr);
     EXPECT_EQ(checker->pins.size(), Bowling().levels[3].spots.size());
-    GameObject& unknown = rig.scene().Instantiate(levels[1]);
-    EXPECT_NE(unknown.transform().Find("Barrier"), nullptr);
-    EXPECT_EQ(unknown.GetComponentInChildren<PinsTrigger>(), nullptr);
+    // A bowling level without pins would have nothing to decide it: it is left out, for the zone
+    // manager to place one that has them.
+    EXPECT_FALSE(levels[1]);
     GameObject& wheel = rig.scene().Instantiate(wheels[0]);
     auto* rotator = wheel.GetComponentInChildren<SpinRotator>();
     ASSERT_NE(rotator, nullptr);

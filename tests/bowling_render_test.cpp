@@ -19,18 +19,18 @@
 namespace gf {
 namespace {
 
-constexpr int kW = 540, kH = 960;
+constexpr int kFrameW = 540, kFrameH = 960;
 
 class TargetsDrawn : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        gl_ = OffscreenGl::Create(kW, kH, &why);
+        gl_ = OffscreenGl::Create(kFrameW, kFrameH, &why);
         if (!gl_) GTEST_SKIP() << "no OpenGL here: " << why;
         gl_->Bind();
         renderer_ = std::make_unique<Renderer>(engine_);
         ASSERT_TRUE(renderer_->Init());
-        engine_.System<Overlay>().screenSize = {kW, kH};
+        engine_.System<Overlay>().screenSize = {kFrameW, kFrameH};
         GameObject& ground = engine_.scene().CreateObject("Ground");
         ground.transform().SetLocalPosition({0, -0.5f, 130});
         ground.transform().SetLocalScale({60, 1, 80});
@@ -47,10 +47,10 @@ protected:
     void Draw(const char* dumpName) {
         engine_.Frame(1.0 / 30.0);
         gl_->Bind();
-        renderer_->Render(kW, kH);
-        pixels_ = renderer_->ReadPixels(kW, kH);
+        renderer_->Render(kFrameW, kFrameH);
+        pixels_ = renderer_->ReadPixels(kFrameW, kFrameH);
         if (const char* dir = std::getenv("GF_RENDER_DUMP"))
-            WritePng((std::filesystem::path(dir) / (std::string(dumpName) + ".png")).string(), kW, kH, pixels_);
+            WritePng((std::filesystem::path(dir) / (std::string(dumpName) + ".png")).string(), kFrameW, kFrameH, pixels_);
     }
     // Pixels within `tolerance` of the colour, lit or shaded alike by a common factor.
     int CountLike(Color c, float tolerance = 0.12f) const {

@@ -113,7 +113,7 @@ TEST(CarTemplates, DamagedFileKeepsEveryCarNumberWithAPlainLook) {
     std::ifstream in(CarsAssetPath());
     nlohmann::json j = nlohmann::json::parse(in);
     auto& cars = j["cars"];
-    cars[3]["wheels"]["radius"] = "big";          // unreadable: car 3 gets the plain look
+    cars[3]["wheels"]["radius"] = "big";          // unreadable: car 3 keeps its look on plain wheels
     cars[4] = cars[5];                            // car 5 twice, car 4 missing
     cars[6]["parts"][0]["shape"] = "blob";        // unknown shape
     cars.push_back({{"number", 99}});             // out of range
@@ -129,10 +129,13 @@ TEST(CarTemplates, DamagedFileKeepsEveryCarNumberWithAPlainLook) {
 
     EXPECT_EQ(lines, 5) << "one line per fault: 3 unreadable, 4 missing, 5 twice, 6 unknown shape, 99 out of range";
     ASSERT_EQ(lib.cars.size(), static_cast<size_t>(kPlayerCarCount));
-    for (int n : {3, 4, 6}) {
-        EXPECT_EQ(lib.cars[static_cast<size_t>(n)].number, n);
-        EXPECT_EQ(lib.cars[static_cast<size_t>(n)].parts.size(), 1u) << "plain look for car " << n;
-    }
+    for (int n : {3, 4, 6}) EXPECT_EQ(lib.cars[static_cast<size_t>(n)].number, n);
+    // A bad value costs only itself: car 3 keeps its body, car 6 its other parts.
+    EXPECT_EQ(Look(lib.cars[3]), Look(good.cars[3]));
+    EXPECT_FLOAT_EQ(lib.cars[3].wheels.radius, CarWheels{}.radius);
+    EXPECT_EQ(lib.cars[4].parts.size(), 1u) << "plain look for the missing car";
+    EXPECT_EQ(lib.cars[6].parts.size(), good.cars[6].parts.size());
+    EXPECT_EQ(lib.cars[6].parts[0].shape, MeshShape::Box);
     EXPECT_EQ(Look(lib.cars[5]), Look(good.cars[5]));
     EXPECT_EQ(Look(lib.cars[7]), Look(good.cars[7]));
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 namespace gf {
 namespace {
@@ -124,8 +125,8 @@ TEST(Countries, PainterBlendsPixelsOnAnEdge) {
     EXPECT_TRUE(PaintFlag(halves, 0, 10).empty());
 }
 
-TEST(Countries, BadFilesAndEntriesAreSkippedWithALogLine) {
-    const auto dir = std::filesystem::temp_directory_path() / "gf_countries_test";
+TEST(Countries, BadFilesAndValuesAreLoggedAndCostOnlyThemselves) {
+    const auto dir = std::filesystem::temp_directory_path() / ("gf_countries_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     struct Case {
         const char* name;
@@ -146,7 +147,8 @@ TEST(Countries, BadFilesAndEntriesAreSkippedWithALogLine) {
              {"colors": ["#000000"]},
              {"code": "OK", "layout": "vertical", "colors": ["#000000", "#FFFFFFFF"]}
            ]})",
-         {"OK"}},
+         // A bad value costs only itself; only a flag with no code to name it is left out.
+         {"AA", "BB", "CC", "DD", "EE", "OK"}},
     };
     for (const auto& c : cases) {
         const auto path = (dir / (std::string(c.name) + ".json")).string();
@@ -158,6 +160,13 @@ TEST(Countries, BadFilesAndEntriesAreSkippedWithALogLine) {
         std::vector<std::string> codes;
         for (const auto& d : designs) codes.push_back(d.code);
         EXPECT_EQ(codes, c.codes) << c.name;
+        if (std::string(c.name) == "bad entries") {
+            EXPECT_EQ(Find(designs, "AA")->colors.front(), Hex("#FF00FF"));  // a bad colour shows magenta
+            EXPECT_EQ(Find(designs, "BB")->layout, FlagDesign::Layout::Solid);
+            EXPECT_TRUE(Find(designs, "CC")->weights.empty());
+            EXPECT_TRUE(Find(designs, "DD")->emblems.empty());
+            EXPECT_FLOAT_EQ(Find(designs, "EE")->aspect, FlagDesign{}.aspect);
+        }
     }
     std::filesystem::remove_all(dir);
 

@@ -1,3 +1,4 @@
+#include "content/content_reader.h"
 #include "content/name_label_content.h"
 #include "game/game_manager.h"
 #include "opponents/follow_name.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace gf {
 namespace {
@@ -93,7 +95,7 @@ TEST_F(FollowNameTest, LabelFindsItsTextAndFlagAndSetsBoth) {
 }
 
 TEST_F(FollowNameTest, PlayerNameComesFromTheSaveRecordBeforeSetupAndKeepsTheSceneFlag) {
-    const auto dir = std::filesystem::temp_directory_path() / "gf_follow_name_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("gf_follow_name_test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     DataFolder::Set(dir.string());
     GameObject& managers = engine.scene().CreateObject("GameManager");
@@ -115,18 +117,18 @@ TEST_F(FollowNameTest, PlayerNameComesFromTheSaveRecordBeforeSetupAndKeepsTheSce
     std::filesystem::remove_all(dir);
 }
 
-TEST(NameLabelSettings, ShippedFileLoadsAndBadFilesKeepTheDefaults) {
+TEST(NameLabelSettings, ShippedFileLoadsAndBadValuesKeepTheirDefaults) {
     const int linesBefore = Log::LineCount();
     const NameLabelSettings shipped = LoadNameLabelSettings(NameLabelAssetPath());
     EXPECT_EQ(Log::LineCount(), linesBefore);
     EXPECT_GT(shipped.fontSize, 0.0f);
 
-    const auto dir = std::filesystem::temp_directory_path() / "gf_name_label_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("gf_name_label_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::pair<const char*, const char*> cases[] = {
         {"missing", nullptr},
         {"damaged", "{\"fontSize\": "},
-        {"bad colour", "{\"fontSize\": 80, \"textColor\": \"white\"}"},
+        {"bad colour", "{\"flagWidth\": 0.6, \"textColor\": \"white\"}"},
         {"bad size", "{\"flagWidth\": -1}"},
         {"bad offset", "{\"flagOffset\": [1]}"},
     };
@@ -139,6 +141,9 @@ TEST(NameLabelSettings, ShippedFileLoadsAndBadFilesKeepTheDefaults) {
         EXPECT_GT(Log::LineCount(), before) << name;
         EXPECT_EQ(s.fontSize, NameLabelSettings{}.fontSize) << name;
         EXPECT_EQ(s.flagWidth, NameLabelSettings{}.flagWidth) << name;
+        EXPECT_EQ(s.flagOffset, NameLabelSettings{}.flagOffset) << name;
+        // A colour that cannot be read shows as magenta, not as a quiet default.
+        EXPECT_EQ(s.textColor, std::string(name) == "bad colour" ? content::BadColor() : NameLabelSettings{}.textColor) << name;
     }
     std::filesystem::remove_all(dir);
 }

@@ -15,6 +15,7 @@
 #include "platform/storage/atomic_file.h"
 #include "platform/storage/data_folder.h"
 #include "platform/storage/preference_store.h"
+#include "platform/storage/preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,16 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -50,7 +55,7 @@ struct Calls {
     }
 };
 
-std::string Lane(float x) { return std::to_string(static_cast<int>(x)); }
+std::string LaneText(float x) { return std::to_string(static_cast<int>(x)); }
 
 struct StandInUI : UI {
     explicit StandInUI(Calls* c) : calls(c) {}
@@ -122,7 +127,7 @@ struct StandInPlayer : PlayerController {
     void LoadCar(int n) override { calls->Add("LoadCar " + std::to_string(n)); }
     void Reset_(bool second) override { calls->Add("Reset_ " + std::to_string(second)); }
     void Start_(bool second) override { calls->Add("Start_ " + std::to_string(second)); }
-    void Start_(float x, bool second) override { calls->Add("Start_ " + Lane(x) + " " + std::to_string(second)); }
+    void Start_(float x, bool second) override { calls->Add("Start_ " + LaneText(x) + " " + std::to_string(second)); }
     Calls* calls;
 };
 
@@ -330,6 +335,151 @@ TEST_F(GameManagerTest, PlusCoinSavesTheBalanceAndCountsTotalCoinsCollected) {
     EXPECT_EQ(engine->System<PreferenceStore>().prefs().GetInt("TotalCoinsCollected"), 165);
 }
 
+TEST_F(GameManagerTest, CountersStopAtTheTopInsteadOfWrappingToNegative) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const struct {
+        const char* name;
+        int32_t coin, games, total;  // stored at start
+        std::function<void(GameManager&)> step;
+        int32_t coinAfter, gamesAfter, totalAfter;
+    } cases[] = {
+        {"coins just below", kMax - 3, 0, 0, [](GameManager& g) { g.PlusCoin(2); }, kMax - 1, 0, 2},
+        {"coins at the top", kMax - 3, 0, 0, [](GameManager& g) { g.PlusCoin(100); }, kMax, 0, 100},
+        {"coins past it twice", kMax, 0, 0, [](GameManager& g) { g.PlusCoin(kMax); g.PlusCoin(kMax); }, kMax, 0, kMax},
+        {"total at the top", 10, 0, kMax - 1, [](GameManager& g) { g.PlusCoin(5); }, 15, 0, kMax},
+        {"total below zero is fitted", 10, 0, -50, [](GameManager& g) { g.PlusCoin(5); }, 15, 0, 5},
+        {"games played at the top", 0, kMax, 0, [](GameManager& g) { g.StartGame(); }, 0, kMax, 0},
+        {"games played just below", 0, kMax - 1, 0, [](GameManager& g) { g.StartGame(); g.StartGame(); }, 0, kMax, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        SaveData d = Saved(3);
+        d.coin = c.coin;
+        d.gamesPlayed = c.games;
+        WriteSave(d);
+        Preferences(DataFolder::File("prefs.json")).SetInt("TotalCoinsCollected", c.total);
+        Boot();
+        c.step(*gm);
+        EXPECT_EQ(GameManager::Coin, c.coinAfter);
+        const auto disk = OnDisk();
+        ASSERT_TRUE(disk);
+        EXPECT_EQ(disk->coin, c.coinAfter);
+        EXPECT_EQ(disk->gamesPlayed, c.gamesAfter);
+        EXPECT_EQ(Preferences(DataFolder::File("prefs.json")).GetInt("TotalCoinsCollected"), c.totalAfter);
+        engine.reset();
+    }
+}
+
+TEST_F(GameManagerTest, SavedValuesOutOfTheirRangeAreFittedAtStartWithALogLineEach) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const struct {
+        const char* name;
+        std::function<void(SaveData&)> spoil;
+        std::function<bool(const SaveData&)> fitted;
+    } cases[] = {
+        {"position 0", [](SaveData& d) { d.curLvlProgress = 0; }, [](const SaveData& d) { return d.curLvlProgress == 1; }},
+        {"position 12", [](SaveData& d) { d.curLvlProgress = 12; }, [](const SaveData& d) { return d.curLvlProgress == 11; }},
+        {"position 255", [](SaveData& d) { d.curLvlProgress = 255; }, [](const SaveData& d) { return d.curLvlProgress == 11; }},
+        {"position negative", [=](SaveData& d) { d.curLvlProgress = kMin; }, [](const SaveData& d) { return d.curLvlProgress == 1; }},
+        {"level 0", [](SaveData& d) { d.level = 0; }, [](const SaveData& d) { return d.level == 1; }},
+        {"level negative", [](SaveData& d) { d.level = -40; }, [](const SaveData& d) { return d.level == 1; }},
+        {"coins negative", [](SaveData& d) { d.coin = -5; }, [](const SaveData& d) { return d.coin == 0; }},
+        {"games negative", [=](SaveData& d) { d.gamesPlayed = kMin; }, [](const SaveData& d) { return d.gamesPlayed == 0; }},
+        {"sport 9", [](SaveData& d) { d.gameMode = static_cast<GameMode>(9); },
+         [](const SaveData& d) { return d.gameMode == GameMode::Soccer; }},
+        {"all at the top stay", [=](SaveData& d) { d.level = d.coin = d.gamesPlayed = kMax; },
+         [=](const SaveData& d) { return d.level == kMax && d.coin == kMax && d.gamesPlayed == kMax; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        SaveData d = Saved(5);
+        d.curLvlProgress = 5;
+        c.spoil(d);
+        WriteSave(d);
+        const std::string logFile = (dir / "test.log").string();
+        Log::SetFile(logFile);
+        Boot();
+        Log::SetFile("");
+        EXPECT_TRUE(c.fitted(gm->GetSaveData()));
+        const bool spoilt = std::string(c.name) != "all at the top stay";
+        const auto log = AtomicFile::Read(logFile);
+        ASSERT_TRUE(log);
+        const std::string text(log->begin(), log->end());
+        size_t lines = 0;
+        for (size_t at = text.find("the save file"); at != std::string::npos; at = text.find("the save file", at + 1)) ++lines;
+        EXPECT_EQ(lines, spoilt ? 1u : 0u) << text;
+        engine.reset();
+    }
+}
+
+// A kill between the two files of PlusCoin: the total counts no coin that the balance lost, and loses none it kept.
+TEST_F(GameManagerTest, CoinsCollectedTotalAgreesWithTheSavedBalanceAfterACrashBetweenTheFiles) {
+    const struct {
+        const char* name;
+        int32_t savedCoin;  // what the save file holds when the game starts again
+        int pendingBalance, pendingCoins, total;
+        int totalAfter;
+    } cases[] = {
+        {"the balance was saved", 70, 70, 20, 120, 120},
+        {"the balance was not saved", 50, 70, 20, 120, 100},
+        {"no note: nothing to put right", 50, -1, 0, 120, 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        SaveData d = Saved(3);
+        d.coin = c.savedCoin;
+        WriteSave(d);
+        {
+            Preferences prefs(DataFolder::File("prefs.json"));
+            prefs.SetInt("TotalCoinsCollected", c.total);
+            if (c.pendingBalance >= 0) prefs.SetInts({{"PendingCoins", c.pendingCoins}, {"PendingCoinBalance", c.pendingBalance}});
+        }
+        Boot();
+        const Preferences after(DataFolder::File("prefs.json"));
+        EXPECT_EQ(after.GetInt("TotalCoinsCollected"), c.totalAfter);
+        EXPECT_FALSE(after.HasKey("PendingCoins"));
+        EXPECT_FALSE(after.HasKey("PendingCoinBalance"));
+        EXPECT_EQ(GameManager::Coin, c.savedCoin);
+        // A normal PlusCoin leaves no note behind.
+        gm->PlusCoin(5);
+        EXPECT_FALSE(Preferences(DataFolder::File("prefs.json")).HasKey("PendingCoinBalance"));
+        engine.reset();
+    }
+}
+
+TEST_F(GameManagerTest, AKillWhileTheBalanceIsBeingSavedCountsNoCoinTwiceOrNever) {
+    SaveData d = Saved(3);
+    d.coin = 50;
+    d.playerName = std::string(4000, 'n');  // a save file larger than the preference file
+    WriteSave(d);
+    Preferences(DataFolder::File("prefs.json")).SetInt("TotalCoinsCollected", 120);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for the preference file but not for the save: the kernel kills the process in the
+        // middle of the save write, the worst moment for the two files.
+        const rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Boot();
+        gm->PlusCoin(20);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was meant to die in the save write";
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    Boot();
+    EXPECT_EQ(GameManager::Coin, 50);
+    EXPECT_EQ(engine->System<PreferenceStore>().prefs().GetInt("TotalCoinsCollected"), 120);
+}
+
 // ---- save hooks
 
 TEST_F(GameManagerTest, EverySaveHookRewritesTheWholeRecord) {
@@ -395,7 +545,7 @@ TEST_F(GameManagerTest, StartGameDrivesAloneOnLevelOneAndInTheBonusLevel) {
         calls = {};
         gm->StartGame();
         EXPECT_TRUE(GameManager::MatchPlaying);
-        const std::string lane = "Start_ " + Lane(gm->RandomPositions()[0]) + " 0";
+        const std::string lane = "Start_ " + LaneText(gm->RandomPositions()[0]) + " 0";
         EXPECT_EQ(calls.Has(lane), c.opponents);
         EXPECT_EQ(calls.Has("Start_ 0"), !c.opponents);
         EXPECT_EQ(calls.Has("StartCar"), c.opponents);
@@ -438,7 +588,7 @@ TEST_F(GameManagerTest, BowlingGivesOneSecondThrowFromTheSameLane) {
     WriteSave(Saved(25));
     Boot();
     gm->NewRandomPositions();
-    const std::string lane = Lane(gm->RandomPositions()[0]);
+    const std::string lane = LaneText(gm->RandomPositions()[0]);
     gm->SetGameMode(GameMode::Bowling);
     EXPECT_EQ(GameManager::gameMode, GameMode::Bowling);
     EXPECT_TRUE(calls.Has("CheckSwimmingPool 2 0"));

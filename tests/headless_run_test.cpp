@@ -46,4 +46,37 @@ TEST(HeadlessRun, HelpListsEveryOptionAndBadInputIsRefused) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(HeadlessRun, AbsurdCommandLinesAndInputEndAtOnceWithAClearError) {
+    const std::string dir = TempDataDir("gf-absurd");
+    std::filesystem::create_directories(dir);
+    const std::string farDrag = dir + "/far.txt";
+    std::FILE* f = std::fopen(farDrag.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0.5 press 270 700\n0.6 move 3e38 -3e38\n0.7 release\n", f);
+    std::fclose(f);
+    const std::string data = " --data-dir " + dir;
+    const struct {
+        std::string args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"--headless --seconds nan" + data, 105, "not a finite number"},
+        {"--headless --seconds inf" + data, 105, "not a finite number"},
+        {"--headless --screenshot x.png --at nan" + data, 105, "not a finite number"},
+        {"--headless --autoplay --miss nan" + data, 105, "not a finite number"},
+        {"--headless --seconds 1 --data-dir ''", 105, "empty folder name"},
+        {"--headless --seconds 1 --assets ''" + data, 105, "empty folder name"},
+        {"--headless --input /dev/zero" + data, 2, "larger than 16 MiB"},
+        {"--headless --input " + farDrag + data, 2, "line 2: x and y must lie within"},
+        {"--headless --seconds 1 --assets /nonexistent/assets" + data, 5, "no game assets"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = RunGearfling(c.args);
+        EXPECT_EQ(r.code, c.code) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace

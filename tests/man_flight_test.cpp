@@ -85,6 +85,16 @@ TEST_F(ManFlight, DragSteering) {
     EXPECT_EQ(man.lastMousePosition, glm::vec3(403, 898, 0));
     ExpectNear(frame([&] { pointer.Release({403, 898}); }), glm::vec3(0.0f), 1e-5f, "released");
     ExpectNear(frame([&] { pointer.Move({10, 10}); }), glm::vec3(0.0f), 1e-5f, "moving without the button");
+    // A pointer that reports absurd positions still gives a push of the usual size, never NaN.
+    for (const glm::vec2 far : {glm::vec2(3e38f, -3e38f), glm::vec2(-3e38f, 3e38f), glm::vec2(NAN, 5.0f)}) {
+        frame([&] { pointer.Press({10, 10}); });
+        const glm::vec3 push = frame([&] { pointer.Move(far); });
+        EXPECT_TRUE(std::isfinite(push.x) && std::isfinite(push.y) && std::isfinite(push.z));
+        EXPECT_LE(glm::length(push), 1.5f + 1e-3f);
+        EXPECT_TRUE(std::isfinite(man.rb_Pelvis->velocity().x));
+        pointer.Release({10, 10});
+        engine->Frame(kStep);
+    }
     // Only the pelvis is pushed.
     ManController& other = StillMan();
     Frames(0.1);
@@ -175,7 +185,7 @@ TEST_F(ManFlight, WaterSkipsOrEndsTheFlight) {
     struct Case { glm::vec3 v; bool skips; };
     for (const Case& c : {Case{{0.0f, -10.0f, 20.0f}, true}, Case{{0.0f, -10.0f, 18.75f}, false},
                           Case{{1.5f, -6.0f, 25.0f}, true}}) {
-        SCOPED_TRACE(testing::Message() << c.v.z);
+        SCOPED_TRACE(::testing::Message() << c.v.z);
         ManController& man = StillMan();
         Frames(0.1);
         SetAllVelocities(man, c.v);
@@ -193,7 +203,7 @@ TEST_F(ManFlight, WaterSkipsOrEndsTheFlight) {
 TEST_F(ManFlight, GolfWallBounceWithinTwoUnitsOnLayerThirteenOnly) {
     struct Case { bool reflect; int layer; bool bounces; };
     for (const Case& c : {Case{true, 13, true}, Case{true, 0, false}, Case{false, 13, false}}) {
-        SCOPED_TRACE(testing::Message() << "reflect " << c.reflect << ", layer " << c.layer);
+        SCOPED_TRACE(::testing::Message() << "reflect " << c.reflect << ", layer " << c.layer);
         GameObject& wall = engine->scene().CreateObject("Wall");
         wall.SetLayer(c.layer);
         wall.transform().SetPosition({0.0f, 1.0f, 10.5f});  // its face at z = 10

@@ -57,7 +57,7 @@ TEST(DragPush, MovesOnlyBeyondOnePixelAndAlwaysByTheFullForce) {
         {{1, 1}, {1.5f / std::sqrt(2.0f), 1.5f / std::sqrt(2.0f), 0}},  // squared length 2
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "delta " << c.delta.x << ", " << c.delta.y);
+        SCOPED_TRACE(::testing::Message() << "delta " << c.delta.x << ", " << c.delta.y);
         EXPECT_EQ(DragMoves(c.delta), c.push != glm::vec3(0.0f));
         ExpectVec(DragPush(c.delta, 1.5f), c.push, 1e-5f);
     }
@@ -97,7 +97,7 @@ TEST(WaterSkip, Thresholds) {
         {{0, 0, 0}, false, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "v " << c.v.x << ", " << c.v.y << ", " << c.v.z);
+        SCOPED_TRACE(::testing::Message() << "v " << c.v.x << ", " << c.v.y << ", " << c.v.z);
         const WaterSkip s = SkipOffWater(c.v);
         EXPECT_EQ(s.skips, c.skips);
         if (c.skips) ExpectVec(s.velocity, c.after, 1e-4f);

@@ -2,6 +2,7 @@
 // inactive; and the rag-doll table's checks.
 #include "man_test_scene.h"
 
+#include "content/content_reader.h"
 #include "flight/iman.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joints.h"
@@ -102,19 +103,24 @@ std::string ReadAsset() {
     return s.str();
 }
 
-TEST(MenData, TheAssetReadsAndBrokenTablesAreRefusedWithAReason) {
+TEST(MenData, ABadValueCostsOnlyItselfAndABrokenBodyTableNoManAtAll) {
     const std::string good = ReadAsset();
     ASSERT_TRUE(ParseMenData(good).has_value());
 
-    struct Case { std::string from, to, why; };
+    struct Case {
+        std::string from, to, says;
+        bool built;  // a man can still be built
+    };
     const std::vector<Case> cases = {
-        {"\"name\": \"L_Calf\"", "\"name\": \"LeftCalf\"", "expected 'L_Calf'"},
-        {"\"mass\": 1.6", "\"mass\": 0", "positive mass"},
-        {"\"E8B48A\"", "\"E8B4\"", "not RRGGBB"},
-        {"\"limits\": [0, 120]", "\"limits\": [120, 0]", "low above high"},
-        {"\"type\": \"hinge\"", "\"type\": \"spring\"", "not character or hinge"},
-        {"\"parent\": 8", "\"parent\": 9", "an earlier one"},
-        {"\"shape\": \"sphere\"", "\"shape\": \"cone\"", "unknown shape"},
+        {"\"mass\": 1.6", "\"mass\": 0", "\"mass\" = 0 must be above 0; using 1", true},
+        {"\"#E8B48A\"", "\"E8B48A\"", "\"colors\".skin = \"E8B48A\" is not a colour (#rrggbb or #rrggbbaa); drawn magenta", true},
+        {"\"#E8B48A\"", "\"#E8B4\"", "drawn magenta", true},
+        {"\"limits\": [0, 120]", "\"limits\": [120, 0]", "low end above its high end", true},
+        {"\"type\": \"hinge\"", "\"type\": \"spring\"", "is none of character, hinge; using character", true},
+        {"\"shape\": \"sphere\"", "\"shape\": \"cone\"", "is none of box, capsule, sphere; using sphere", true},
+        {"\"role\": \"skin\"", "\"role\": \"hat\"", "\"role\" = \"hat\" is no colour of every look; drawn magenta", true},
+        {"\"name\": \"L_Calf\"", "\"name\": \"LeftCalf\"", "where \"L_Calf\" belongs; no man can be built", false},
+        {"\"parent\": 8", "\"parent\": 9", "an earlier one; no man can be built", false},
     };
     Log::SetQuiet(true);
     for (const Case& c : cases) {
@@ -123,13 +129,22 @@ TEST(MenData, TheAssetReadsAndBrokenTablesAreRefusedWithAReason) {
         const size_t at = text.find(c.from);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, c.from.size(), c.to);
-        EXPECT_FALSE(ParseMenData(text, "men.json").has_value());
-        EXPECT_NE(Log::LastLine().find(c.why), std::string::npos) << Log::LastLine();
+        const int faults = content::FaultCount();
+        EXPECT_EQ(ParseMenData(text, "men.json").has_value(), c.built);
+        EXPECT_EQ(content::FaultCount(), faults + 1);
+        EXPECT_NE(Log::LastLine().find(c.says), std::string::npos) << Log::LastLine();
+        EXPECT_EQ(Log::LastLine().rfind("content: men.json: ", 0), 0u) << Log::LastLine();
     }
+    // A bad colour shows: the body wears magenta.
+    std::string text = good;
+    text.replace(text.find("\"#D9342B\""), 9, "\"red\"");
+    const auto men = ParseMenData(text, "men.json");
+    ASSERT_TRUE(men);
+    EXPECT_EQ(men->looks[0].ColourOf("shirt"), content::BadColor());
     EXPECT_FALSE(ParseMenData("{ not json", "men.json").has_value());
     EXPECT_FALSE(ParseMenData("{\"bodies\": [], \"looks\": []}", "men.json").has_value());
     EXPECT_FALSE(LoadMenData("/nonexistent/men.json").has_value());
-    EXPECT_NE(Log::LastLine().find("cannot read"), std::string::npos);
+    EXPECT_NE(Log::LastLine().find("cannot be opened"), std::string::npos);
     Log::SetQuiet(false);
 }
 

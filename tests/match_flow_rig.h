@@ -98,9 +98,9 @@ struct MatchFlowRig {
             for (int mode = 0; mode < kGameModeCount; ++mode)
                 for (int k = 1; k <= 11; ++k) {
                     const std::string levelName = std::string(SportName(mode)) + " #" + std::to_string(k);
-                    zone.levelPrefabs[static_cast<size_t>(mode)].level.push_back(Template{levelName, {}, true});
+                    zone.levelPrefabs[static_cast<size_t>(mode)].level.push_back(Template{levelName, [](GameObject&) {}, true});
                 }
-            zone.bonusPrefabs.push_back(Template{"Bonus", {}, true});
+            zone.bonusPrefabs.push_back(Template{"Bonus", [](GameObject&) {}, true});
             zone.loadingPanel = &s.CreateObject("Loading", &root.transform());
             zone.mapProgress = map;
             zone.bonusBar = bar;

@@ -1,4 +1,6 @@
 // The 2D world on real Box2D: a motor-driven wheel joint, the simulation switch, poses into the scene.
+#include "fixed_steps.h"
+
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics2d/collider2d.h"
@@ -13,10 +15,6 @@
 
 namespace gf {
 namespace {
-
-void Steps(Engine& e, int n) {
-    for (int i = 0; i < n; ++i) e.Frame(0.02);
-}
 
 // A wheel turning on a joint fixed to the world, the way a bonus wheel hangs.
 struct SpinWheel {

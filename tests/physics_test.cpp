@@ -1,4 +1,6 @@
 // 3D physics on the real Bullet world: bodies, force modes, colliders, events, raycasts, wheels, joints.
+#include "fixed_steps.h"
+
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
@@ -20,10 +22,6 @@ namespace gf {
 namespace {
 
 constexpr float kDt = 0.02f;
-
-void Steps(Engine& e, int n) {
-    for (int i = 0; i < n; ++i) e.Frame(kDt);
-}
 
 GameObject& Ground(Engine& e, float y = 0.0f, const std::string& tag = "Ground") {
     GameObject& g = e.scene().CreateObject("ground");

@@ -1,4 +1,6 @@
 // The preference store: survives a restart, and a kill in the middle of a write never leaves it unreadable.
+#include "writer_killer.h"
+
 #include "platform/core/log.h"
 #include "platform/storage/atomic_file.h"
 #include "platform/storage/preferences.h"
@@ -6,11 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <random>
-#include <sys/wait.h>
-#include <thread>
+#include <memory>
 #include <unistd.h>
 
 namespace gf {
@@ -18,19 +17,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
+struct PrefsFolder {
     fs::path path;
-    TempDir() {
+    PrefsFolder() {
         path = fs::temp_directory_path() / ("gf-prefs-" + std::to_string(::getpid()) + "-" +
                                             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::create_directories(path);
     }
-    ~TempDir() { fs::remove_all(path); }
+    ~PrefsFolder() { fs::remove_all(path); }
     std::string File(const std::string& n) const { return (path / n).string(); }
 };
 
 TEST(Preferences, SurviveARestart) {
-    TempDir dir;
+    PrefsFolder dir;
     {
         Preferences p(dir.File("prefs.json"));
         p.SetInt("TotalCoinsCollected", 1250);
@@ -47,7 +46,7 @@ TEST(Preferences, SurviveARestart) {
 }
 
 TEST(Preferences, DamagedFileIsMovedAsideAndStartsEmpty) {
-    TempDir dir;
+    PrefsFolder dir;
     ASSERT_TRUE(AtomicFile::Write(dir.File("prefs.json"), std::string("{\"ints\": {\"a\": 1")));
     Log::SetQuiet(true);
     Preferences p(dir.File("prefs.json"));
@@ -58,37 +57,37 @@ TEST(Preferences, DamagedFileIsMovedAsideAndStartsEmpty) {
 }
 
 TEST(Preferences, KillDuringWritesNeverLeavesAnUnreadableFile) {
-    TempDir dir;
+    PrefsFolder dir;
     const std::string file = dir.File("prefs.json");
     const std::string padding(4000, 'x');  // big enough that a torn write would show
-    std::mt19937 rng(1234);
-    std::uniform_int_distribution<int> delayUs(0, 4000);
-    int lastSeen = -1;
-    // A loaded machine (or a sanitizer build) can be slow enough that no write finishes within the
-    // short delays; extra rounds with longer delays then make sure finished writes are also seen.
-    for (int round = 0; round < 120 || (lastSeen <= 0 && round < 160); ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+    testing::WriterKiller killer(1234, 60, 15);
+    int lastSeen = 0;
+    while (killer.MoreRounds()) {
+        const int round = killer.rounds();
+        const auto before = testing::OtherFiles(dir.path, "prefs.json");
+        const int cut = killer.Round([&file, &padding] {
             Log::SetQuiet(true);
-            Preferences p(file);
-            for (int i = p.GetInt("n", 0) + 1;; ++i) {
-                p.SetString("pad", padding + std::to_string(i));
-                p.SetInt("n", i);
-            }
-        }
-        const int delay = round < 120 ? delayUs(rng) : 20000 * (round - 119);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+            auto p = std::make_shared<Preferences>(file);
+            int i = p->GetInt("n", 0);
+            return [p, i, &padding]() mutable {
+                ++i;
+                p->SetString("pad", padding + std::to_string(i));
+                p->SetInt("n", i);
+            };
+        });
+        ASSERT_GT(cut, 0) << "the writer reported nothing for a minute in round " << round;
+        // A temporary file the kill left behind is the cut save's own.
+        killer.Count(cut, testing::AnyNew(before, testing::OtherFiles(dir.path, "prefs.json")));
         ASSERT_FALSE(fs::exists(file + ".damaged")) << "round " << round;
         Preferences check(file);
         const int n = check.GetInt("n", 0);
-        ASSERT_GE(n, lastSeen > 0 ? lastSeen : 0) << "a write went backwards in round " << round;
+        ASSERT_GE(n, lastSeen) << "a write went backwards in round " << round;
+        if (cut > 1) {
+            ASSERT_GT(n, lastSeen) << "a finished save is missing in round " << round;
+        }
         lastSeen = n;
     }
-    EXPECT_GT(lastSeen, 0);
+    EXPECT_TRUE(killer.Covered()) << killer.Summary();
 }
 
 } // namespace

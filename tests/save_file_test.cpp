@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -107,7 +108,11 @@ TEST(SaveFile, KillingTheWriterAtAnyMomentLeavesTheOldOrTheNewRecord) {
     using Clock = std::chrono::steady_clock;
     SaveFolder dir;
     const std::string path = dir.File("dat.sm");
-    const std::string tmp = dir.File(".dat.sm.tmp");
+    // Every write has a temporary file of its own, and one cut short leaves it behind.
+    auto strays = [&dir] {
+        const auto names = dir.Names();
+        return std::count_if(names.begin(), names.end(), [](const std::string& n) { return AtomicFile::IsStrayTemporary(n); });
+    };
     std::mt19937 rng(20261223);
     std::uniform_int_distribution<int> saveToCut(1, 3);
     std::uniform_real_distribution<double> share(0.0, 1.6);
@@ -115,6 +120,7 @@ TEST(SaveFile, KillingTheWriterAtAnyMomentLeavesTheOldOrTheNewRecord) {
     int lastSeen = -1, cutInside = 0, cutAfter = 0, round = 0;
     constexpr int kEach = 25, kMinRounds = 100, kMaxRounds = 3000;
     for (; round < kMaxRounds && (round < kMinRounds || cutInside < kEach || cutAfter < kEach); ++round) {
+        const auto straysBefore = strays();
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         const pid_t child = ::fork();
@@ -143,8 +149,8 @@ TEST(SaveFile, KillingTheWriterAtAnyMomentLeavesTheOldOrTheNewRecord) {
         ::waitpid(child, &status, 0);
         ::close(fds[0]);
 
-        // From the second save of a round on, the temporary file can only be that save's own.
-        const bool inside = fs::exists(tmp);
+        // A new temporary file left behind is the one of the save the kill cut short.
+        const bool inside = strays() > straysBefore;
         if (cut > 1) ++(inside ? cutInside : cutAfter);
         if (!fs::exists(path)) {
             ASSERT_EQ(lastSeen, -1) << "the save vanished in round " << round;
@@ -162,8 +168,8 @@ TEST(SaveFile, KillingTheWriterAtAnyMomentLeavesTheOldOrTheNewRecord) {
             ASSERT_GT(d->gamesPlayed, lastSeen) << "a finished save is missing in round " << round;
         }
         lastSeen = d->gamesPlayed;
-        // At most the one temporary file of a write cut short lies next to the save.
-        for (const auto& name : dir.Names()) ASSERT_TRUE(name == "dat.sm" || name == ".dat.sm.tmp") << name;
+        // Besides the save, only temporary files of writes cut short (the game clears them at start-up).
+        for (const auto& name : dir.Names()) ASSERT_TRUE(name == "dat.sm" || AtomicFile::IsStrayTemporary(name)) << name;
     }
     EXPECT_GE(cutInside, kEach) << "kills inside a save, of " << round << " rounds";
     EXPECT_GE(cutAfter, kEach) << "kills after a finished save, of " << round << " rounds";
@@ -264,15 +270,26 @@ TEST(SaveFile, FailedWriteKeepsThePreviousRecord) {
     SaveData first;
     first.coin = 10;
     ASSERT_TRUE(SaveManager::SaveGameData(first));
-    // A folder where the temporary file should go makes the write fail before it touches dat.sm.
-    fs::create_directory(dir.File(".dat.sm.tmp"));
-    SaveData second;
-    second.coin = 20;
-    Log::SetQuiet(true);
-    EXPECT_FALSE(SaveManager::SaveGameData(second));
-    Log::SetQuiet(false);
-    EXPECT_NE(Log::LastLine().find("dat.sm"), std::string::npos);
+    // A file-size limit makes the write fail half-way, as a full disk would.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Log::SetQuiet(true);
+        SaveData second;
+        second.coin = 20;
+        second.playerName = std::string(4096, 'x');
+        const bool saved = SaveManager::SaveGameData(second);
+        ::_exit(!saved && Log::LastLine().find("dat.sm") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail, or failed without a log line";
     EXPECT_EQ(SaveManager::LoadGameData(), first);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"dat.sm"});  // the failed write's temporary file went too
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST(SoundBank, TheSameDescriptionAlwaysGivesTheSameSamples) {
     EXPECT_EQ(Rendered("splash"), Rendered("splash"));  // noise included
 }
 
-TEST(SoundBank, ADamagedEntryIsLeftOutWithOneLogLineAndTheRestLoads) {
+TEST(SoundBank, ABadValueOrEntryCostsOnlyItselfWithOneLogLine) {
     const nlohmann::json doc = nlohmann::json::parse(R"({
       "sounds": {
         "good": {"layers": [{"wave": "sine", "freq": 440, "env": [0.01, 0.1, 0, 0, 0.05]}]},
@@ -109,8 +109,12 @@ TEST(SoundBank, ADamagedEntryIsLeftOutWithOneLogLineAndTheRestLoads) {
     const SoundBank bank = ParseSoundBank(doc, "test");
     Log::SetQuiet(false);
     EXPECT_EQ(Log::LineCount() - before, 4);
-    EXPECT_EQ(bank.sounds.size(), 1u);
+    // A bad value costs only itself (a sine for the unknown wave, a plain envelope); an entry that
+    // cannot be made at all is left out.
+    EXPECT_EQ(bank.sounds.size(), 3u);
     EXPECT_TRUE(bank.sounds.count("good"));
+    EXPECT_FALSE(bank.sounds.count("noEnvelope"));
+    EXPECT_EQ(bank.sounds.at("badWave").patch.layers[0].wave, Wave::Sine);
     EXPECT_EQ(bank.music.size(), 1u);
     EXPECT_TRUE(bank.music.count("song"));
 }
@@ -120,7 +124,7 @@ TEST(SoundBank, AMissingFileLeavesTheGameSilentNotBroken) {
     const SoundBank bank = ReadSoundBank("/nonexistent/sounds.json");
     Log::SetQuiet(false);
     EXPECT_TRUE(bank.sounds.empty());
-    EXPECT_NE(Log::LastLine().find("cannot open"), std::string::npos);
+    EXPECT_NE(Log::LastLine().find("cannot be opened"), std::string::npos);
 }
 
 } // namespace

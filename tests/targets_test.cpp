@@ -28,7 +28,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 
 // A thrown man reduced to one box: what targets see of him is his tag, his root and his IMan.
-struct StandInMan : Component, IMan {
+struct StandInThrownMan : Component, IMan {
     std::string who;
     int hitter = kPlayerHitter;
     std::vector<std::string>* log = nullptr;
@@ -66,9 +66,9 @@ protected:
         return obj;
     }
 
-    StandInMan& Man(const std::string& who, const glm::vec3& at, const glm::vec3& velocity, int hitter = kPlayerHitter) {
+    StandInThrownMan& Man(const std::string& who, const glm::vec3& at, const glm::vec3& velocity, int hitter = kPlayerHitter) {
         GameObject& obj = Body(who, at, {0.4f, 1.6f, 0.4f}, "Man");
-        auto& man = obj.AddComponent<StandInMan>();
+        auto& man = obj.AddComponent<StandInThrownMan>();
         man.who = who;
         man.hitter = hitter;
         man.log = &wins;
@@ -118,7 +118,7 @@ TEST_F(Targets, MarkReportsTheWinBeforeItBreaksAndStopsItsGoal) {
     goal.isMoving = true;  // sweeping on the spot, so the test can see the hit stop it
     goal.startPoint = goal.endPoint = glm::vec3(0.0f);
     MarkTrigger& mark = *goal.markTriggers[0];
-    StandInMan& man = Man("player", {0, 2, 0}, {0, 0, 20});
+    StandInThrownMan& man = Man("player", {0, 2, 0}, {0, 0, 20});
     bool wholeAtWin = false, goalStillAtWin = false;
     man.onWin = [&] {
         wholeAtWin = Whole(mark);
@@ -226,7 +226,7 @@ TEST_F(Targets, WaterAsksEveryEnteringManToSkipAndIgnoresCars) {
     Body("car", {0, 0, 0}, {1.7f, 1.0f, 3.6f}, "Car").GetComponent<Rigidbody>()->SetVelocity({0, 0, 20});
     Run(1.0);
     EXPECT_EQ(water.iMan, nullptr);
-    StandInMan& man = Man("player", {3, 0, 0}, {0, 0, 20}, 1);
+    StandInThrownMan& man = Man("player", {3, 0, 0}, {0, 0, 20}, 1);
     Run(1.0);
     EXPECT_EQ(man.skips, 1);
     EXPECT_EQ(water.iMan, static_cast<IMan*>(&man));
@@ -256,7 +256,7 @@ TEST_F(Targets, ChangeLayerMovesOnlyAtACarsTouch) {
     cone.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(0.6f, 0.8f, 0.6f));
     cone.AddComponent<Rigidbody>().SetUseGravity(false);
     cone.AddComponent<ChangeLayer>();
-    StandInMan& man = Man("player", {0, 1, 7}, {0, 0, 8});
+    StandInThrownMan& man = Man("player", {0, 1, 7}, {0, 0, 8});
     Run(0.8);
     EXPECT_EQ(cone.layer(), 0);
     EXPECT_GT(cone.transform().position().z, 10.2f);  // the man did push it
@@ -275,7 +275,7 @@ TEST_F(Targets, BrakingBedSlowsCarsAndLeavesMenAlone) {
     stopper.size = {14, 3, 8};
     GameObject& car = Body("car", {0, 1, 0}, {1.7f, 1.0f, 3.6f}, "Car");
     car.GetComponent<Rigidbody>()->SetVelocity({0, 0, 30});
-    StandInMan& man = Man("player", {4, 1, 0}, {0, 0, 10});
+    StandInThrownMan& man = Man("player", {4, 1, 0}, {0, 0, 10});
     Run(1.5);
     EXPECT_LT(car.transform().position().z, 14.0f);
     EXPECT_LT(car.GetComponent<Rigidbody>()->velocity().z, 1.0f);

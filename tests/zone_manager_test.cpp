@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace gf {
@@ -183,26 +184,87 @@ TEST(ZoneManager, RestartWithAllSportsFinishedShufflesTheSavedSport) {
     EXPECT_GT(orders.size(), 1u);
 }
 
-TEST(ZoneManager, MissingTemplatesAreLoggedAndTheRestStillRuns) {
+TEST(ZoneManager, TheLevelNumberStopsAtTheTopAndASavedPositionOutsideTheSportIsFitted) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    for (const int32_t level : {kMax - 1, kMax}) {
+        SCOPED_TRACE(level);
+        SaveData d;
+        d.level = level;
+        d.curLvlProgress = 4;
+        MatchFlowRig rig("gf-zone-top", d);
+        rig.Win();
+        EXPECT_EQ(rig.Saved().level, kMax);
+        rig.Continue();
+        rig.Win();
+        EXPECT_EQ(rig.Saved().level, kMax);
+        EXPECT_EQ(rig.Label(), "LEVEL " + std::to_string(kMax));
+    }
+    // Positions 0, 12 and 255 (one flipped bit in a real save) start at a level of the sport.
+    for (const auto& [position, placed] : {std::pair{0, "Soccer #1"}, std::pair{12, "Soccer #11"}, std::pair{255, "Soccer #11"}}) {
+        SCOPED_TRACE(position);
+        SaveData d;
+        d.level = 5;
+        d.curLvlProgress = position;
+        MatchFlowRig rig("gf-zone-fit", d);
+        EXPECT_EQ(rig.Placed(), placed);
+        EXPECT_TRUE(rig.gm->MatchReady(nullptr));
+    }
+}
+
+TEST(ZoneManager, ALevelThatCannotBeBuiltGivesWayToTheSportsFirstPlayableOne) {
     MatchFlowRig rig("gf-zone-missing");
-    // A position outside the sport: the level-range error, nothing placed, the sport still set.
-    rig.zm->LoadZoneAsync(GameMode::BasketBall, 12, false);
+    // A position outside the sport: the level-range error, then the sport's first level, never an
+    // empty track that no match could end on.
+    for (int position : {0, 12, 255, -3}) {
+        SCOPED_TRACE(position);
+        rig.zm->LoadZoneAsync(GameMode::BasketBall, position, false);
+        rig.Run(0.3);
+        EXPECT_EQ(rig.Placed(), "BasketBall #1");
+        EXPECT_NE(Log::LastLine().find("placing level 1"), std::string::npos) << Log::LastLine();
+        EXPECT_EQ(GameManager::gameMode, GameMode::BasketBall);
+        EXPECT_TRUE(rig.gm->MatchReady(nullptr));
+    }
+    // Levels whose content could not be read are holes in the list: the first one that can be built stands in.
+    auto& bowling = rig.zm->levelPrefabs[static_cast<size_t>(GameMode::Bowling)].level;
+    bowling[0] = Template{};
+    bowling[2] = Template{};
+    rig.zm->LoadZoneAsync(GameMode::Bowling, 3, false);
     rig.Run(0.3);
-    EXPECT_EQ(rig.Placed(), "(none)");
-    EXPECT_NE(Log::LastLine().find("Не может быть меньше 1"), std::string::npos);
-    EXPECT_EQ(GameManager::gameMode, GameMode::BasketBall);
-    // A sport whose list is short names what is missing.
-    rig.zm->levelPrefabs[2].level.clear();
+    EXPECT_EQ(rig.Placed(), "Bowling #2");
+    EXPECT_NE(Log::LastLine().find("Bowling has no level 3"), std::string::npos) << Log::LastLine();
+    // A retry replays the level that stood in.
+    rig.zm->ReloadZoneAsync();
+    rig.Run(0.3);
+    EXPECT_EQ(rig.Placed(), "Bowling #2");
+    // No level of the sport at all: nothing placed, and Play tells the player instead of starting a
+    // match that could never end.
+    bowling.clear();
     rig.zm->LoadZoneAsync(GameMode::Bowling, 3, false);
     rig.Run(0.3);
     EXPECT_EQ(rig.Placed(), "(none)");
-    EXPECT_NE(Log::LastLine().find("Bowling"), std::string::npos) << Log::LastLine();
-    EXPECT_EQ(GameManager::gameMode, GameMode::Bowling);
+    std::string why;
+    EXPECT_FALSE(rig.gm->MatchReady(&why));
+    EXPECT_NE(why.find("damaged"), std::string::npos) << why;
+    rig.ui->OnClickPlay();
+    EXPECT_FALSE(GameManager::MatchPlaying);
+    EXPECT_TRUE(rig.Shown("MainMenu"));
     // A sport number that is none of the five (the sport map's int) places soccer and says so.
     rig.zm->LoadCustomZone(7);
     rig.Run(0.3);
     EXPECT_EQ(rig.Placed(), "Soccer #1");
     EXPECT_EQ(GameManager::gameMode, GameMode::Soccer);
+}
+
+TEST(ZoneManager, AMissingBonusLevelIsSkippedForTheNextNormalLevel) {
+    MatchFlowRig rig("gf-zone-nobonus");
+    rig.zm->bonusPrefabs = {Template{}};
+    for (int k = 0; k < 3; ++k) {
+        rig.Win();
+        rig.Continue();
+    }
+    EXPECT_FALSE(rig.zm->BonusLvl());
+    EXPECT_EQ(rig.Placed(), "Soccer #4");
+    EXPECT_EQ(rig.Label(), "LEVEL 4");
 }
 
 } // namespace

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace gf {
 
 namespace {
 
 constexpr double kFixedOne = 4294967296.0;  // 1.0 in 32.32 fixed point
-constexpr float kPi = 3.14159265f;
 constexpr float kDuckAttack = 0.06f, kDuckRelease = 0.5f;
 
 float FadeFrames(float seconds) { return std::max(seconds, Mixer::kMinFade) * static_cast<float>(Mixer::kSampleRate); }
@@ -21,7 +21,7 @@ void PanGains(float gain, float pan, int channels, float& left, float& right) {
         right = gain * std::min(1.0f, 1.0f + pan);
         return;
     }
-    const float angle = (pan + 1.0f) * kPi * 0.25f;
+    const float angle = (pan + 1.0f) * std::numbers::pi_v<float> * 0.25f;
     left = gain * std::cos(angle);
     right = gain * std::sin(angle);
 }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <tuple>
 
 namespace gf {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 struct Note {
     int step;    // from the loop's start
@@ -85,7 +85,7 @@ std::vector<float> RenderMusic(const MusicTrack& track, const std::map<std::stri
         auto it = instruments.find(part.instrument);
         if (it == instruments.end()) continue;
         const SynthPatch& patch = it->second;
-        const float angle = (std::clamp(part.pan, -1.0f, 1.0f) + 1.0f) * kPi * 0.25f;
+        const float angle = (std::clamp(part.pan, -1.0f, 1.0f) + 1.0f) * std::numbers::pi_v<float> * 0.25f;
         const float left = std::cos(angle) * part.gain, right = std::sin(angle) * part.gain;
         for (const Note& note : PartNotes(part, track)) {
             auto key = std::make_tuple(&patch, note.midi, note.length);

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace gf {
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr float kPi = 3.14159265f;
 
 // Smooths the jump of a saw or square edge (PolyBLEP), so high notes do not alias harshly.
 float Blep(float t, float dt) {
@@ -61,7 +61,7 @@ class Filter {
 public:
     void Tune(float cutoff, float q, int rate) {
         const float fc = std::clamp(cutoff, 10.0f, 0.45f * static_cast<float>(rate));
-        const float g = std::tan(kPi * fc / static_cast<float>(rate));
+        const float g = std::tan(std::numbers::pi_v<float> * fc / static_cast<float>(rate));
         k_ = 1.0f / std::max(q, 0.1f);
         a1_ = 1.0f / (1.0f + g * (g + k_));
         a2_ = g * a1_;
@@ -169,7 +169,7 @@ void CloseLoop(std::vector<float>& samples, size_t loopFrames) {
     const size_t fade = std::min(samples.size() - loopFrames, loopFrames);
     for (size_t i = 0; i < fade; ++i) {
         const float w = (static_cast<float>(i) + 0.5f) / static_cast<float>(fade);
-        const float in = std::sin(w * kPi * 0.5f), out = std::cos(w * kPi * 0.5f);
+        const float in = std::sin(w * std::numbers::pi_v<float> * 0.5f), out = std::cos(w * std::numbers::pi_v<float> * 0.5f);
         samples[i] = samples[i] * in + samples[loopFrames + i] * out;
     }
     samples.resize(loopFrames);

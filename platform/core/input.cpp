@@ -3,18 +3,32 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#include <cmath>
+#include <glm/common.hpp>
 #include <fstream>
 #include <sstream>
 
 namespace gf {
 
+namespace {
+// Far off any screen, yet small enough that differences of positions stay finite.
+constexpr float kMaxPixels = 1.0e6f;
+
+glm::vec2 Sane(glm::vec2 p, glm::vec2 previous) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return previous;
+    return glm::clamp(p, glm::vec2(-kMaxPixels), glm::vec2(kMaxPixels));
+}
+} // namespace
+
 void Pointer::Press(glm::vec2 p) {
+    p = Sane(p, pendingPos_);
     if (!pendingHeld_) pendingDown_ = true;
     pendingHeld_ = true;
     pendingPos_ = p;
 }
-void Pointer::Move(glm::vec2 p) { pendingPos_ = p; }
+void Pointer::Move(glm::vec2 p) { pendingPos_ = Sane(p, pendingPos_); }
 void Pointer::Release(glm::vec2 p) {
+    p = Sane(p, pendingPos_);
     if (pendingHeld_) pendingUp_ = true;
     pendingHeld_ = false;
     pendingPos_ = p;
@@ -28,15 +42,23 @@ void Pointer::BeginFrame() {
 }
 
 bool InputScript::Load(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         Log::Warn("cannot read the input script " + path + "; the run stops");
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
+    // Read in pieces up to a limit: a device that never ends (/dev/zero) must not fill the memory.
+    std::string text;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxBytes) {
+            Log::Warn("input script " + path + " is larger than " + std::to_string(kMaxBytes >> 20) + " MiB; the run stops");
+            return false;
+        }
+    }
     std::string error;
-    if (!Parse(ss.str(), &error)) {
+    if (!Parse(text, &error)) {
         Log::Warn("input script " + path + ": " + error + "; the run stops");
         return false;
     }
@@ -55,7 +77,7 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
         std::istringstream ls(line);
         Event e{};
         std::string kind;
-        if (!(ls >> e.time >> kind) || e.time < 0) {
+        if (!(ls >> e.time >> kind) || !std::isfinite(e.time) || e.time < 0) {
             if (error) *error = "line " + std::to_string(lineNo) + ": expected a time and an event";
             return false;
         }
@@ -69,6 +91,11 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
         }
         if (e.kind != Event::Release && !(ls >> e.pos.x >> e.pos.y)) {
             if (error) *error = "line " + std::to_string(lineNo) + ": expected x and y pixels";
+            return false;
+        }
+        if (e.kind != Event::Release && !(std::abs(e.pos.x) <= kMaxPixels && std::abs(e.pos.y) <= kMaxPixels)) {
+            if (error) *error = "line " + std::to_string(lineNo) + ": x and y must lie within " +
+                                std::to_string(static_cast<int>(kMaxPixels)) + " pixels of the screen's corner";
             return false;
         }
         events.push_back(e);

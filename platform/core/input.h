@@ -37,6 +37,7 @@ private:
 class InputScript {
 public:
     struct Event { double time; enum Kind { Tap, Press, Move, Release } kind; glm::vec2 pos; };
+    static constexpr size_t kMaxBytes = 16u << 20;
     // Returns false (and logs why) when the file cannot be read or a line is malformed.
     bool Load(const std::string& path);
     bool Parse(const std::string& text, std::string* error = nullptr);

@@ -79,10 +79,21 @@ void Transform::Touch() {
     }
 }
 
+glm::mat4 Transform::localMatrix() const {
+    return glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+           glm::scale(glm::mat4(1.0f), localScale_);
+}
+
+bool NearlyEqual(const glm::mat4& a, const glm::mat4& b) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (std::abs(a[c][r] - b[c][r]) > 1e-5f) return false;
+    return true;
+}
+
 const glm::mat4& Transform::localToWorldMatrix() const {
     if (!(cached_ & kMatrix)) {
-        const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                                glm::scale(glm::mat4(1.0f), localScale_);
+        const glm::mat4 local = localMatrix();
         world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
         cached_ |= kMatrix;
     }

@@ -40,6 +40,9 @@ public:
     glm::vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
     void SetLocalEulerAngles(const glm::vec3& deg) { SetLocalRotation(EulerToQuat(deg)); }
 
+    // The pose relative to the parent, scale included.
+    glm::mat4 localMatrix() const;
+
     // World pose, worked out again only after this transform or one above it changed.
     const glm::mat4& localToWorldMatrix() const;
     const glm::mat4& worldToLocalMatrix() const;
@@ -126,5 +129,11 @@ private:
     uint32_t changes_ = 0;
     int watchers_ = 0;
 };
+
+// Equal within 1e-5 in every entry: a pose that has not moved.
+bool NearlyEqual(const glm::mat4& a, const glm::mat4& b);
+
+// Equal within 1e-5 in every entry: a pose that has not moved.
+bool NearlyEqual(const glm::mat4& a, const glm::mat4& b);
 
 } // namespace gf

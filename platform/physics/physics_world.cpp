@@ -34,15 +34,10 @@ struct LayerFilter : btOverlapFilterCallback {
 
 int ClampLayer(int layer) { return std::clamp(layer, 0, kLayerCount - 1); }
 
-glm::mat4 LocalMatrix(const Transform& t) {
-    return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
-           glm::scale(glm::mat4(1.0f), t.localScale());
-}
-
 // The collider's pose relative to its body's object, scales below the body included.
 glm::mat4 RelativeMatrix(const Transform& collider, const Transform& body) {
     glm::mat4 m(1.0f);
-    for (const Transform* t = &collider; t && t != &body; t = t->parent()) m = LocalMatrix(*t) * m;
+    for (const Transform* t = &collider; t && t != &body; t = t->parent()) m = t->localMatrix() * m;
     return m;
 }
 
@@ -53,13 +48,6 @@ glm::quat RotationOf(const glm::mat4& m) {
         if (len > 1e-12f) r[i] /= len;
     }
     return glm::normalize(glm::quat_cast(r));
-}
-
-bool Near(const glm::mat4& a, const glm::mat4& b) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (std::abs(a[c][r] - b[c][r]) > 1e-5f) return false;
-    return true;
 }
 
 float ShapeVolume(const ShapeDesc& d, const glm::vec3& s) {
@@ -481,7 +469,7 @@ void PhysicsWorld::Impl::RebuildCollider(Collider& collider) {
         const Transform& bt = s.body->transform();
         const bool onBody = &c->transform() == &bt;
         const glm::mat4 rel = onBody ? glm::mat4(1.0f) : RelativeMatrix(c->transform(), bt);
-        const bool moved = !(onBody && s.builtOnBody) && !Near(rel, s.lastRelative);
+        const bool moved = !(onBody && s.builtOnBody) && !NearlyEqual(rel, s.lastRelative);
         const glm::vec3 scale = c->transform().lossyScale();
         bool changed = s.dirty || moved || scale != s.builtScale;
         ShapeDesc d;
@@ -549,7 +537,7 @@ void PhysicsWorld::Impl::RebuildCollider(Collider& collider) {
         s.object->setFriction(c->material().friction);
         s.object->setRestitution(c->material().bounciness);
     }
-    if (!Near(worldM, s.lastWorld)) {
+    if (!NearlyEqual(worldM, s.lastWorld)) {
         s.lastWorld = worldM;
         btTransform t;
         t.setOrigin(ToBt(glm::vec3(worldM * glm::vec4(d.center, 1.0f))));
@@ -753,7 +741,7 @@ void PhysicsWorld::Impl::WritePoses() {
         ColliderState& s = c->state();
         if (!s.object || !s.body || !s.inWorld) continue;
         const glm::mat4& worldM = c->transform().localToWorldMatrix();
-        if (Near(worldM, s.lastWorld)) continue;
+        if (NearlyEqual(worldM, s.lastWorld)) continue;
         s.lastWorld = worldM;
         btTransform tr;
         tr.setOrigin(ToBt(glm::vec3(worldM * glm::vec4(s.built.center, 1.0f))));

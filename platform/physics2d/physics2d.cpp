@@ -90,24 +90,12 @@ constexpr float kToDeg = 57.29577951308232f;
 b2Vec2 ToB2(const glm::vec2& v) { return {v.x, v.y}; }
 glm::vec2 ToGlm(const b2Vec2& v) { return {v.x, v.y}; }
 
-glm::mat4 LocalMatrix(const Transform& t) {
-    return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
-           glm::scale(glm::mat4(1.0f), t.localScale());
-}
-
 // Placement of the collider in its body's frame (or the world for static colliders).
 glm::mat4 Placement(const Transform& collider, const Transform* body) {
     glm::mat4 m(1.0f);
-    for (const Transform* t = &collider; t && t != body; t = t->parent()) m = LocalMatrix(*t) * m;
+    for (const Transform* t = &collider; t && t != body; t = t->parent()) m = t->localMatrix() * m;
     if (body) m = glm::scale(glm::mat4(1.0f), body->lossyScale()) * m;
     return m;
-}
-
-bool Near(const glm::mat4& a, const glm::mat4& b) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (std::abs(a[c][r] - b[c][r]) > 1e-5f) return false;
-    return true;
 }
 
 // The object's turn about z, and the rest of its rotation.
@@ -117,7 +105,7 @@ void SplitRotation(const glm::quat& q, float& angleDeg, glm::quat& base) {
     base = EulerToQuat({e.x, e.y, 0.0f});
 }
 
-Rigidbody2D* NearestBody(const Transform& from, const Physics2DWorld& w) {
+Rigidbody2D* NearestBody2D(const Transform& from, const Physics2DWorld& w) {
     for (const Transform* t = &from; t; t = t->parent())
         for (auto& comp : t->gameObject().components())
             if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()); rb && rb->state().world == &w) return rb;
@@ -195,7 +183,7 @@ void Physics2DWorld::Impl::Resolve() {
     for (auto* b : bodies) b->state().colliders.clear();
     for (auto* c : colliders) {
         Collider2DState& s = c->state();
-        Rigidbody2D* rb = NearestBody(c->transform(), owner);
+        Rigidbody2D* rb = NearestBody2D(c->transform(), owner);
         if (rb != s.body) s.dirty = true;
         s.body = rb;
         if (rb) rb->state().colliders.push_back(c);
@@ -225,7 +213,7 @@ void Physics2DWorld::Impl::Rebuild() {
         const Shape2DDesc d = c->Describe();
         const Transform* bodyT = s.body ? &s.body->transform() : nullptr;
         const glm::mat4 place = Placement(c->transform(), bodyT);
-        const bool changed = s.dirty || !(d == s.built) || !Near(place, s.builtPlacement);
+        const bool changed = s.dirty || !(d == s.built) || !NearlyEqual(place, s.builtPlacement);
         if (changed) {
             DropFixtures(s);
             if (!s.body && !s.holder) {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <glm/glm.hpp>
+#include <glm/gtc/constants.hpp>
 
 namespace gf {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 struct Builder {
     MeshData m;
@@ -51,7 +51,7 @@ void Lathe(Builder& b, const std::vector<glm::vec2>& profile, const std::vector<
     std::vector<uint16_t> ids;
     for (size_t r = 0; r < rows; ++r)
         for (int s = 0; s <= segments; ++s) {
-            const float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+            const float a = 2 * glm::pi<float>() * static_cast<float>(s) / static_cast<float>(segments);
             const glm::vec3 dir(std::sin(a), 0, std::cos(a));
             ids.push_back(b.Vertex(dir * profile[r].x + glm::vec3(0, profile[r].y, 0),
                                    glm::normalize(dir * normals[r].x + glm::vec3(0, normals[r].y, 0))));
@@ -69,7 +69,7 @@ void Lathe(Builder& b, const std::vector<glm::vec2>& profile, const std::vector<
 void Cap(Builder& b, float y, float radius, float ny, int segments) {
     std::vector<glm::vec3> pts;
     for (int s = 0; s < segments; ++s) {
-        const float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        const float a = 2 * glm::pi<float>() * static_cast<float>(s) / static_cast<float>(segments);
         pts.push_back({std::sin(a) * radius, y, std::cos(a) * radius});
     }
     const uint16_t c = b.Vertex({0, y, 0}, {0, ny, 0});
@@ -84,7 +84,7 @@ MeshData Sphere(float radius, float stretch, int segments, int rings) {
     std::vector<glm::vec2> prof, norms;
     for (int half = 0; half < 2; ++half)
         for (int r = 0; r <= rings / 2; ++r) {
-            const float t = (static_cast<float>(r + half * (rings / 2)) / static_cast<float>(rings)) * kPi;  // 0 bottom .. pi top
+            const float t = (static_cast<float>(r + half * (rings / 2)) / static_cast<float>(rings)) * glm::pi<float>();  // 0 bottom .. pi top
             const float y = -std::cos(t), x = std::sin(t);
             const float off = half == 0 ? -stretch / 2 : stretch / 2;
             prof.push_back({x * radius, y * radius + off});
@@ -115,10 +115,10 @@ MeshData Torus(int segments, int sides) {
     const float R = 0.4f, r = 0.1f;
     std::vector<uint16_t> ids;
     for (int i = 0; i <= segments; ++i) {
-        const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        const float a = 2 * glm::pi<float>() * static_cast<float>(i) / static_cast<float>(segments);
         const glm::vec3 dir(std::sin(a), 0, std::cos(a));
         for (int j = 0; j <= sides; ++j) {
-            const float c = 2 * kPi * static_cast<float>(j) / static_cast<float>(sides);
+            const float c = 2 * glm::pi<float>() * static_cast<float>(j) / static_cast<float>(sides);
             const glm::vec3 n = dir * std::cos(c) + glm::vec3(0, std::sin(c), 0);
             ids.push_back(b.Vertex(dir * R + n * r, n));
         }

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <glm/glm.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -294,7 +295,6 @@ struct QuadBatch {
     }
 };
 
-constexpr float kPi = 3.14159265358979f;
 
 // Angles in degrees, in a rectangle normalised to the unit square: the filled fan of a radial fill.
 struct Fan {

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <functional>
 #include <glm/glm.hpp>
+#include <glm/gtc/constants.hpp>
 
 namespace gf {
 
 namespace {
 
 const std::string kEmptyName;
-constexpr float kPi = 3.14159265358979f;
 
 // Signed distances in pixels; negative inside.
 float SdCircle(glm::vec2 p, glm::vec2 c, float r) { return glm::length(p - c) - r; }
@@ -42,7 +42,7 @@ float SdPolygon(glm::vec2 p, const std::vector<glm::vec2>& v) {
 std::vector<glm::vec2> StarPoints(glm::vec2 c, float r, float inner, int n, float turn = 0.0f) {
     std::vector<glm::vec2> v;
     for (int i = 0; i < 2 * n; ++i) {
-        const float a = turn - kPi / 2 + static_cast<float>(i) * kPi / static_cast<float>(n);
+        const float a = turn - glm::pi<float>() / 2 + static_cast<float>(i) * glm::pi<float>() / static_cast<float>(n);
         const float rr = (i % 2 == 0) ? r : r * inner;
         v.push_back(c + rr * glm::vec2(std::cos(a), std::sin(a)));
     }
@@ -290,7 +290,7 @@ void Sprites::DrawBuiltIns() {
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 254); }, Rgb(0x2E3148));
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 240); }, Rgb(0x3D4160));
         for (int i = 0; i <= 9; ++i) {
-            const float a = float(i) / 9.0f * kPi / 2;
+            const float a = float(i) / 9.0f * glm::pi<float>() / 2;
             const glm::vec2 dir(std::sin(a), -std::cos(a));
             const float inner = i % 3 == 0 ? 196.0f : 212.0f;
             p.Fill([&](glm::vec2 q) { return SdSegment(q, c + dir * inner, c + dir * 232.0f, i % 3 == 0 ? 4.0f : 2.5f); }, kWhite);

@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +13,9 @@
 namespace gf::AtomicFile {
 
 namespace {
+
+constexpr const char* kTemporaryMark = ".tmp-";
+
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -24,19 +28,22 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     }
     return true;
 }
+
 } // namespace
 
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string tmp = (folder / ("." + target.filename().string() + ".tmp")).string();
-    // One fixed temporary name: a writer killed half-way leaves at most one stray file, reused next time.
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name of its own for every write: two writers never share a temporary file.
+    std::string tmp = (folder / ("." + target.filename().string() + kTemporaryMark + "XXXXXX")).string();
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
-        Log::Error("cannot write " + tmp + ": " + std::strerror(errno) + "; " + path + " keeps its old contents");
+        Log::Error("cannot write a temporary file for " + path + ": " + std::strerror(errno) + "; " + path +
+                   " keeps its old contents");
         return false;
     }
+    ::fchmod(fd, 0644);
     const bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     const int err = errno;
     ::close(fd);
@@ -58,28 +65,98 @@ bool Write(const std::string& path, const std::string& text) {
     return Write(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-std::optional<std::vector<uint8_t>> Read(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::vector<uint8_t> out;
-    uint8_t buf[65536];
+Contents ReadAtMost(const std::string& path, size_t maxBytes) {
+    Contents c;
+    // Non-blocking, so that a pipe or device at the path cannot hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return c;
+        c.status = Contents::Status::Unreadable;
+        c.error = std::strerror(errno);
+        return c;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        c.status = Contents::Status::Unreadable;
+        c.error = "it is not a plain file";
+        ::close(fd);
+        return c;
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        c.status = Contents::Status::TooLarge;
+        c.error = std::to_string(st.st_size) + " bytes, more than the " + std::to_string(maxBytes) + " allowed";
+        ::close(fd);
+        return c;
+    }
+    // The size may change under us: the loop stops one byte past the limit whatever fstat said.
+    c.bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t have = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (have == c.bytes.size()) {
+            if (have > maxBytes) break;
+            c.bytes.resize(std::min(maxBytes + 1, have * 2 + 4096));
+        }
+        const ssize_t n = ::read(fd, c.bytes.data() + have, c.bytes.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;
+            c.status = Contents::Status::Unreadable;
+            c.error = std::strerror(errno);
+            c.bytes.clear();
             ::close(fd);
-            return std::nullopt;
+            return c;
         }
         if (n == 0) break;
-        out.insert(out.end(), buf, buf + n);
+        have += static_cast<size_t>(n);
     }
     ::close(fd);
-    return out;
+    if (have > maxBytes) {
+        c.status = Contents::Status::TooLarge;
+        c.error = "more than the " + std::to_string(maxBytes) + " bytes allowed";
+        c.bytes.clear();
+        return c;
+    }
+    c.bytes.resize(have);
+    c.status = Contents::Status::Ok;
+    return c;
+}
+
+std::optional<std::vector<uint8_t>> Read(const std::string& path) {
+    Contents c = ReadAtMost(path, static_cast<size_t>(1) << 30);
+    if (c.status != Contents::Status::Ok) return std::nullopt;
+    return std::move(c.bytes);
 }
 
 bool Exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string MoveAside(const std::string& path, std::string* error) {
+    for (long n = 1; n < 100000000; ++n) {
+        const std::string aside = path + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        // A hard link never replaces an existing name; the original then goes.
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
+            // A file system without hard links: rename, after making sure the name is free.
+            struct stat st {};
+            if (::lstat(aside.c_str(), &st) == 0) continue;
+            if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+        }
+        if (error) *error = std::strerror(errno);
+        return "";
+    }
+    if (error) *error = "no free name";
+    return "";
+}
+
+bool IsStrayTemporary(const std::string& name) {
+    const size_t at = name.rfind(kTemporaryMark);
+    return !name.empty() && name[0] == '.' && at != std::string::npos &&
+           name.size() == at + std::strlen(kTemporaryMark) + 6;
 }
 
 } // namespace gf::AtomicFile

@@ -3,7 +3,7 @@
 #include "platform/core/log.h"
 #include "platform/storage/atomic_file.h"
 
-#include <filesystem>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace gf {
@@ -11,23 +11,53 @@ namespace gf {
 Preferences::Preferences(std::string path) : path_(std::move(path)) { Load(); }
 
 void Preferences::Load() {
-    auto bytes = AtomicFile::Read(path_);
-    if (!bytes) return;
-    try {
-        const auto j = nlohmann::json::parse(bytes->begin(), bytes->end());
-        for (auto& [k, v] : j.at("ints").items()) ints_[k] = v.get<int>();
-        for (auto& [k, v] : j.at("strings").items()) strings_[k] = v.get<std::string>();
-    } catch (const std::exception& e) {
-        ints_.clear();
-        strings_.clear();
-        const std::string aside = path_ + ".damaged";
-        std::error_code ec;
-        std::filesystem::rename(path_, aside, ec);
-        Log::Error("the preference file " + path_ + " is damaged (" + e.what() + "); moved to " + aside);
+    using Status = AtomicFile::Contents::Status;
+    AtomicFile::Contents file = AtomicFile::ReadAtMost(path_, kMaxFileBytes);
+    if (file.status == Status::Missing) return;
+    if (file.status == Status::Unreadable) {
+        writable_ = false;
+        Log::Error("the preference file " + path_ + " cannot be opened (" + file.error +
+                   "); it is left as it is and this run keeps its preferences in memory only");
+        return;
     }
+    std::string why;
+    if (file.status == Status::TooLarge) {
+        why = file.error;
+    } else {
+        const auto j = nlohmann::json::parse(file.bytes.begin(), file.bytes.end(), nullptr, false);
+        if (j.is_discarded() || !j.is_object() || !j.contains("ints") || !j["ints"].is_object() ||
+            !j.contains("strings") || !j["strings"].is_object()) {
+            why = "it is not a preference list";
+        } else {
+            // One odd value costs only itself.
+            for (auto& [k, v] : j["ints"].items()) {
+                if (v.is_number_integer() && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+                    ints_[k] = v.get<int>();
+                else
+                    Log::Warn("the preference file " + path_ + ": \"" + k + "\" = " + v.dump() +
+                              " is not a 32-bit integer; dropped");
+            }
+            for (auto& [k, v] : j["strings"].items()) {
+                if (v.is_string())
+                    strings_[k] = v.get<std::string>();
+                else
+                    Log::Warn("the preference file " + path_ + ": \"" + k + "\" = " + v.dump() + " is not a text; dropped");
+            }
+            return;
+        }
+    }
+    std::string error;
+    const std::string aside = AtomicFile::MoveAside(path_, &error);
+    if (aside.empty())
+        Log::Error("the preference file " + path_ + " is damaged (" + why + ") and cannot be moved aside (" + error +
+                   "); starting with empty preferences");
+    else
+        Log::Error("the preference file " + path_ + " is damaged (" + why + "); moved to " + aside +
+                   " and starting with empty preferences");
 }
 
 bool Preferences::Save() {
+    if (!writable_) return false;
     nlohmann::json j;
     j["ints"] = ints_;
     j["strings"] = strings_;
@@ -60,6 +90,23 @@ void Preferences::SetString(const std::string& key, const std::string& value) {
 void Preferences::DeleteKey(const std::string& key) {
     ints_.erase(key);
     strings_.erase(key);
+    Save();
+}
+
+} // namespace gf
+
+namespace gf {
+
+void Preferences::SetInts(std::initializer_list<std::pair<std::string, int>> values) {
+    for (const auto& [key, value] : values) ints_[key] = value;
+    Save();
+}
+
+void Preferences::DeleteKeys(std::initializer_list<std::string> keys) {
+    for (const auto& key : keys) {
+        ints_.erase(key);
+        strings_.erase(key);
+    }
     Save();
 }
 

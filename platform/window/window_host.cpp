@@ -290,4 +290,9 @@ int WindowHost::Run(Engine& engine) {
     return 0;
 }
 
+void ShowErrorBox(const std::string& title, const std::string& text) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) != 0)
+        Log::Info(std::string("no message box: ") + SDL_GetError());
+}
+
 }  // namespace gf

@@ -64,4 +64,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// A message box for a player who started the game from a desktop and will never see its log;
+// nothing happens where no display can show one.
+void ShowErrorBox(const std::string& title, const std::string& text);
+
 }  // namespace gf
