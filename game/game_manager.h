@@ -87,7 +87,8 @@ public:
     void PlusCoin(int value) override;
     bool MinusCoin(int value);
 
-    // Save hooks: each changes the record and rewrites the whole file.
+    // Save hooks: each changes the record and rewrites the whole file. Inside a frame the hooks of
+    // the frame share one write of the whole record at its end (before the next frame begins).
     void SaveData(int car);
     void SaveData(const std::string& name);
     void SaveData(int level, GameMode mode);
@@ -95,6 +96,8 @@ public:
     void SaveOpenCar(int number);
     void SaveCoin();
     void CheckLoadNewCar();
+    // Writes a save that waits for the end of the frame now.
+    void FlushSave();
 
     // The number of car templates the saved car list is fitted to.
     int CarCount() const;
@@ -109,6 +112,7 @@ private:
     void InitCallback();
     void OnHideGame(bool isGameShown);
     void Save();
+    void WriteSave();
     void ReportMissingCollaborators() const;
     void ReconcileCoinTotal();
     void ShowPanel(const Ref<GameObject>& panel, bool shown);
@@ -122,6 +126,7 @@ private:
     bool isWin = false;
     bool isLose = false;
     bool canSave = true;  // false when the save file exists but could not be opened
+    bool savePending = false;  // a hook ran this frame; the record is written at its end
 };
 
 } // namespace gf

@@ -102,6 +102,7 @@ void Engine::NotifyDestroyed(GameObject& obj) {
 }
 
 void Engine::Frame(double realSeconds) {
+    inFrame_ = true;
     pointer_.BeginFrame();
     const int steps = time_.BeginFrame(realSeconds);
     RunPendingStarts();
@@ -128,6 +129,7 @@ void Engine::Frame(double realSeconds) {
     scene_->FlushDestroyed();
     CompactActive();
     for (auto* s : Systems()) s->EndOfFrame();
+    inFrame_ = false;
 }
 
 } // namespace gf

@@ -74,6 +74,8 @@ public:
 
     // One frame with `realSeconds` of real time since the last one.
     void Frame(double realSeconds);
+    // True from the start of Frame() to the end of its last hook.
+    bool inFrame() const { return inFrame_; }
     bool quitRequested = false;
 
     // Bookkeeping the components use.
@@ -101,6 +103,7 @@ private:
     std::vector<Component*> active_;
     std::vector<Ref<Component>> pendingStart_;
     bool activeDirty_ = false;
+    bool inFrame_ = false;
     uint64_t clockSeedCounter_ = 0;
 };
 

@@ -160,7 +160,10 @@ int WindowHost::Run(Engine& engine) {
         im.visible = on;
         if (onGameVisibility) onGameVisibility(on);
     };
-    auto updateVisibility = [&] { setVisible(im.focused && !im.minimized); };
+    // A run that takes a screenshot at a set moment must get there: losing the focus (to another
+    // window on the same display, say) does not pause it.
+    const bool screenshotRun = !im.config.screenshotPath.empty();
+    auto updateVisibility = [&] { setVisible(screenshotRun || (im.focused && !im.minimized)); };
 
     auto handle = [&](const SDL_Event& e) {
         switch (e.type) {
