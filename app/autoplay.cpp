@@ -16,6 +16,9 @@
 #include "platform/ui/image.h"
 #include "platform/ui/overlay.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/storage/preference_store.h"
+#include "rewards/chest.h"
+#include "rewards/shop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +42,11 @@ bool Shown(const Ref<GameObject>& obj) { return obj && obj->activeInHierarchy();
 GameObject* Child(const Ref<GameObject>& parent, const char* name) {
     if (!parent) return nullptr;
     Transform* t = parent->transform().Find(name);
+    return t ? &t->gameObject() : nullptr;
+}
+
+GameObject* Child(GameObject& parent, const char* name) {
+    Transform* t = parent.transform().Find(name);
     return t ? &t->gameObject() : nullptr;
 }
 
@@ -105,6 +113,12 @@ float Autoplay::DrawShiftPoint(float red, float green) {
 
 void Autoplay::EndOfFrame() {
     if (finished()) return;
+    // Every credit shows on the balance; purchases are counted by their price when they are made.
+    if (GameManager::Instance) {
+        if (primed_ && GameManager::Coin > lastCoin_) earned_ += GameManager::Coin - lastCoin_;
+        lastCoin_ = GameManager::Coin;
+        primed_ = true;
+    }
     if (phase_ == Phase::Match) WatchCar();
     if (releaseNext_) {
         engine_.pointer().Release({pointerX_, pointerY_});
@@ -123,6 +137,7 @@ void Autoplay::EndOfFrame() {
             if (!releaseNext_) Tap(Child(*panel, button));
             return;
         }
+    if (OpenChest(*ui)) return;
 
     switch (phase_) {
     case Phase::Menu:
@@ -153,6 +168,12 @@ void Autoplay::EndOfFrame() {
         break;
     case Phase::Ended:
         EndedScreens(*ui);
+        break;
+    case Phase::Leaving:
+        Leaving(*gm, *ui);
+        break;
+    case Phase::Shop:
+        VisitShop(*gm, *ui);
         break;
     }
 }
@@ -317,10 +338,137 @@ void Autoplay::EndedScreens(UI& ui) {
     else if (outcome_ == "lose" && now - endedSince_ > 1.0) button = Child(ui.losePanel, "RetryButton");
     else if (outcome_ == "bonus_over") button = ui.continueFromBonusButton.get();
     if (!button || !Tap(button)) return;
+    leaveButton_ = button;
+    lastLeaveTap_ = phaseSince_ = now;
+    phase_ = Phase::Leaving;
+}
+
+// Back to the menu, with every chest of the match opened, before the line is written (or the shop visited).
+void Autoplay::Leaving(GameManager& gm, UI& ui) {
+    const double now = engine_.time().timeDouble();
+    if (Shown(leaveButton_) && now - lastLeaveTap_ > 0.5) {
+        // A panel that came up between press and release took the tap.
+        Tap(leaveButton_.get());
+        lastLeaveTap_ = now;
+        return;
+    }
+    const bool chestOwed = ui.chest && ui.chest->Unopened() > 0;
+    if (!Shown(ui.mainMenu) || Loading(gm) || chestOwed) {
+        Stuck("the way back to the menu");
+        return;
+    }
+    if (settings_.shop && ui.shop) {
+        phase_ = Phase::Shop;
+        shopStep_ = ShopStep::Open;
+        phaseSince_ = now;
+        return;
+    }
     Report(outcome_.c_str());
     phase_ = Phase::Menu;
     endedSince_ = now;
     if (finished()) engine_.quitRequested = true;
+}
+
+bool Autoplay::Stuck(const char* what) {
+    const double now = engine_.time().timeDouble();
+    if (now - phaseSince_ <= kLeaveTimeout) return false;
+    Log::Error(std::string("autoplay: ") + what + " after match " + std::to_string(played_ + 1) + " has taken more than " +
+               std::to_string(static_cast<int>(kLeaveTimeout)) + " s of game time; stopping");
+    Report("stuck");
+    stuck_ = true;
+    played_ = settings_.matches;
+    engine_.quitRequested = true;
+    return true;
+}
+
+bool Autoplay::OpenChest(UI& ui) {
+    Chest* chest = ui.chest.get();
+    if (!chest || !chest->gameObject().activeInHierarchy()) {
+        chestOpenSince_ = -1.0;
+        return false;
+    }
+    if (dragging_) {
+        ReleaseIfHeld();
+        return true;
+    }
+    if (!chest->isOpen) {
+        if (chest->chestImage) Tap(&chest->chestImage->gameObject());
+        return true;
+    }
+    // A moment to look at the rewards, as a player would.
+    const double now = engine_.time().timeDouble();
+    if (chestOpenSince_ < 0.0) chestOpenSince_ = now;
+    if (now - chestOpenSince_ >= 0.5) Tap(chest->closeButton.get());
+    return true;
+}
+
+void Autoplay::VisitShop(GameManager& gm, UI& ui) {
+    Shop& shop = *ui.shop;
+    GameObject& panel = shop.gameObject();
+    const bool open = panel.activeInHierarchy();
+    const int coins = GameManager::Coin;
+    if (Stuck("the shop visit")) return;
+    switch (shopStep_) {
+    case ShopStep::Open:
+        if (open) shopStep_ = ShopStep::Browse;
+        else Tap(Child(ui.mainMenu, "ShopButton"));
+        break;
+    case ShopStep::Browse:
+        // Every page once, up to the unique cars and the achievements.
+        if (shop.page < Shop::MAXPAGE - 1) Tap(Child(panel, "ShopRight"));
+        else shopStep_ = ShopStep::Buy;
+        break;
+    case ShopStep::Buy: {
+        const std::vector<bool> unlocked = gm.UnlockedCars();
+        const int size = static_cast<int>(shop.shopSlots.size());
+        int cheapest = -1;
+        for (int page = 0; page < static_cast<int>(shop.randomCost.size()) && cheapest < 0; ++page)
+            for (int car = page * size; car < std::min((page + 1) * size, static_cast<int>(unlocked.size())); ++car)
+                if (!unlocked[static_cast<size_t>(car)]) cheapest = page;
+        if (cheapest < 0) {
+            // Nothing left to unlock at random: the coins go on chests.
+            if (coins >= Shop::chestCost && Tap(Child(panel, "ChestButton"))) spent_ += Shop::chestCost;
+            else if (coins < Shop::chestCost) shopStep_ = ShopStep::Close;
+            break;
+        }
+        const int price = shop.randomCost[static_cast<size_t>(cheapest)];
+        if (coins < price) {
+            shopStep_ = ShopStep::Close;
+        } else if (shop.page != cheapest) {
+            Tap(Child(panel, shop.page > cheapest ? "ShopLeft" : "ShopRight"));
+        } else if (Tap(shop.randomButton.get())) {
+            spent_ += price;
+            unlockedBefore_ = unlocked;
+            shopStep_ = ShopStep::Choose;
+        }
+        break;
+    }
+    case ShopStep::Choose: {
+        const std::vector<bool> unlocked = gm.UnlockedCars();
+        int car = -1;
+        for (size_t c = 0; c < unlocked.size() && c < unlockedBefore_.size(); ++c)
+            if (unlocked[c] && !unlockedBefore_[c]) car = static_cast<int>(c);
+        const int slot = car - shop.pageOffset;
+        if (car < 0 || slot < 0 || slot >= static_cast<int>(shop.shopSlots.size())) {
+            Log::Error("autoplay: a random unlock in the shop unlocked no car on its page");
+            shopStep_ = ShopStep::Buy;
+            break;
+        }
+        Tap(&shop.shopSlots[static_cast<size_t>(slot)]->gameObject());
+        shopStep_ = ShopStep::Buy;
+        break;
+    }
+    case ShopStep::Close:
+        if (open) {
+            Tap(Child(panel, "ShopClose"));
+            break;
+        }
+        Report(outcome_.c_str());
+        phase_ = Phase::Menu;
+        endedSince_ = engine_.time().timeDouble();
+        if (finished()) engine_.quitRequested = true;
+        break;
+    }
 }
 
 double Autoplay::FrameStartClock() const {
@@ -350,11 +498,20 @@ void Autoplay::Report(const char* outcome) {
         clock += std::string(", \"") + key + "\": " + number;
     }
     clock += "}";
+    int car = 0, unlocked = 0;
+    if (GameManager* gm = GameManager::Instance) {
+        car = gm->ChosenCar();
+        for (bool open : gm->UnlockedCars()) unlocked += open ? 1 : 0;
+    }
+    const int chests = engine_.System<PreferenceStore>().prefs().GetInt(Chest::kOpenedKey, 0);
     std::fprintf(settings_.out,
                  "{\"match\": %d, \"level\": %d, \"sport\": \"%s\", \"bonus\": %s, \"outcome\": \"%s\", \"coins\": %d, "
-                 "\"seconds\": %.2f, \"drive_seconds\": %s, \"zones\": %s, \"winner\": %s, \"clock\": %s}\n",
+                 "\"seconds\": %.2f, \"drive_seconds\": %s, \"zones\": %s, \"winner\": %s, \"clock\": %s, \"car\": %d, "
+                 "\"unlocked\": %d, \"chests\": %d, \"earned\": %lld, \"spent\": %lld}\n",
                  played_, level_, kSportNames[sport_], bonus_ ? "true" : "false", outcome, GameManager::Coin,
-                 outcomeTime_ - playTime_, drive, zones.c_str(), winner.c_str(), clock.c_str());
+                 outcomeTime_ - playTime_, drive, zones.c_str(), winner.c_str(), clock.c_str(), car, unlocked, chests,
+                 earned_, spent_);
+    earned_ = spent_ = 0;
     std::fflush(settings_.out);
 }
 

@@ -41,10 +41,16 @@ int ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--at", o.at, "Game time of the screenshot, in seconds")->check(kFinite & CLI::NonNegativeNumber);
     app.add_flag("--autoplay", o.autoplay, "Let the built-in player play");
     app.add_option("--matches", o.matches, "Autoplay: matches to play")->check(CLI::PositiveNumber);
+    app.add_flag("--shop", o.shop, "Autoplay: after every match, visit the shop and spend the coins like a player");
     app.add_option("--miss", o.miss, "Autoplay: chance that a shift is a random tap")->check(kFinite & CLI::Range(0.0, 1.0));
     app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
+    app.add_flag("--fast", o.fast, "Autoplay in a window: play as fast as the machine allows, drawing fewer frames");
+    app.add_flag("--frame-stats", o.frameStats, "Window: print the frames' times (median, 90th percentile) at the end");
+    app.add_option("--import-save", o.importSave,
+                   "Install this save file (dat.sm from another device) before the game starts; the current one is kept "
+                   "as dat.sm.before-import, and a file that is no save is refused");
     app.add_option("--audio-out", o.audioOut, "Headless: write the mix of the run to this WAV file (48 kHz, 16-bit stereo)")
         ->needs(headless);
     app.add_flag("--mute", o.mute, "Start with sound and music off");

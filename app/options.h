@@ -17,8 +17,12 @@ struct RunOptions {
     bool autoplay = false;
     int matches = 1;
     double miss = 0.0;
+    bool shop = false;           // autoplay: visit the shop after every match
     int width = 540, height = 960;
     bool fullscreen = false;
+    bool fast = false;           // autoplay in a window: as fast as the machine allows
+    bool frameStats = false;     // window: print the frames' times at the end
+    std::string importSave;      // a save file to install before the game starts
     std::string audioOut;        // headless: write the mix of the run to this WAV file
     bool mute = false;           // start with sound and music off (the stored settings stay)
 };

@@ -3,14 +3,17 @@
 #include "app/autoplay.h"
 
 #include "content/game_scene.h"
+#include "game/save_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
 #include "platform/sdk/social_sdk.h"
 #include "platform/storage/asset_folder.h"
+#include "platform/storage/atomic_file.h"
 #include "platform/storage/data_folder.h"
 #include "platform/ui/overlay.h"
+#include "platform/window/game_loop.h"
 #include "platform/window/gl_context.h"
 #include "platform/window/window_host.h"
 
@@ -51,6 +54,28 @@ int SetUpDataFolder(const RunOptions& o) {
     return -1;
 }
 
+// Installs a save brought from another device. Only a file that reads as a save record replaces the
+// current one, which is kept beside it, so a wrong file never costs the player his progress.
+void ImportSave(const std::string& file) {
+    const auto bytes = AtomicFile::Read(file);
+    if (!bytes) {
+        Log::Error("import: cannot read " + file + "; the current progress stays");
+        return;
+    }
+    std::string why;
+    if (!SaveManager::Decode(*bytes, &why)) {
+        Log::Error("import: " + file + " is not a save file (" + why + "); the current progress stays");
+        return;
+    }
+    const std::string path = SaveManager::Path();
+    if (const auto current = AtomicFile::Read(path); current && *current != *bytes &&
+                                                    !AtomicFile::Write(path + ".before-import", *current)) {
+        Log::Error("import: cannot keep the current save aside; it stays in place");
+        return;
+    }
+    if (AtomicFile::Write(path, *bytes)) Log::Info("import: the save from " + file + " is installed");
+}
+
 // Renders the current frame offscreen and writes it; the exit code of the run.
 int HeadlessScreenshot(Engine& engine, const RunOptions& o) {
     std::string why;
@@ -80,11 +105,10 @@ int RunHeadless(const RunOptions& o) {
     audio.startMuted = o.mute;
     if (!o.audioOut.empty() && !audio.WriteWav(o.audioOut)) return kExitBadInput;
     BuildGameScene(engine);
-    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
+    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed, o.shop});
     // The virtual clock advances by whole frames of the target frame rate.
     while (!engine.quitRequested) {
-        const int fps = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
-        const double frame = 1.0 / fps;
+        const double frame = VirtualFrameSeconds(engine.time());
         if (screenshot && engine.time().timeDouble() >= o.at - frame * 0.5) return HeadlessScreenshot(engine, o);
         if (o.seconds > 0.0 && engine.time().timeDouble() >= o.seconds - frame * 0.5) break;
         if (o.seconds <= 0.0 && !screenshot && !o.autoplay && (!haveScript || script.finished())) break;
@@ -108,7 +132,7 @@ int RunWindow(const RunOptions& o) {
     EngineConfig config;
     config.seed = o.seed;
     config.headless = false;
-    Engine engine(config);
+    auto engine = std::make_unique<Engine>(config);
     WindowHost host;
     WindowConfig wc;
     wc.width = o.width;
@@ -116,19 +140,23 @@ int RunWindow(const RunOptions& o) {
     wc.fullscreen = o.fullscreen;
     wc.screenshotPath = o.screenshot;
     wc.screenshotAt = o.at;
+    // The bot plays on the same clock as headless, so its matches come out as they do there.
+    wc.virtualClock = o.autoplay;
+    wc.fast = o.fast;
+    wc.frameStats = o.frameStats;
     if (!host.Open(wc)) return 1;
-    Audio& audio = engine.System<Audio>();
+    Audio& audio = engine->System<Audio>();
     audio.startMuted = o.mute;
     audio.OpenDevice();
     // Minimised or out of focus: the social layer tells the game, which pauses itself; the sound pauses too.
-    host.onGameVisibility = [&engine](bool shown) {
+    host.onGameVisibility = [e = engine.get()](bool shown) {
         Log::Info(shown ? "window: game shown" : "window: game hidden");
-        engine.System<Audio>().SetPaused(!shown);
-        engine.System<SocialSdk>().NotifyGameVisibility(shown);
+        e->System<Audio>().SetPaused(!shown);
+        e->System<SocialSdk>().NotifyGameVisibility(shown);
     };
-    BuildGameScene(engine);
-    if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed});
-    return host.Run(engine);
+    BuildGameScene(*engine);
+    if (o.autoplay) StartAutoplay(*engine, {o.matches, o.miss, o.seed, o.shop});
+    return host.Run(std::move(engine));
 }
 
 } // namespace
@@ -142,6 +170,7 @@ int RunGame(const RunOptions& o) {
         return kExitNoAssets;
     }
     Log::Info("assets from " + AssetFolder::Path());
+    if (!o.importSave.empty()) ImportSave(o.importSave);
     if (o.headless) return RunHeadless(o);
     return RunWindow(o);
 }

@@ -1,22 +1,34 @@
 #include "content/screens_content.h"
 
+#include "content/car_pictures.h"
 #include "content/overlay_builder.h"
+#include "driving/player_controller.h"
 #include "game/game_manager.h"
 #include "game/ui.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 #include "platform/render/animator.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/sprite.h"
 #include "platform/storage/asset_folder.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/overlay.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "rewards/achievements.h"
+#include "rewards/chest.h"
+#include "rewards/coin_label.h"
 #include "rewards/end_exp_chest.h"
 #include "rewards/end_money.h"
+#include "rewards/shop.h"
 
 #include <functional>
+#include <memory>
 
 namespace gf {
 
@@ -35,6 +47,15 @@ public:
         if (it != nodes_.end()) return it->second;
         content::Report(file_, "root", "has no node \"" + std::string(name) + "\"; the screens go without it");
         return nullptr;
+    }
+    // The n-th of a numbered run of nodes ("ShopSlot0", "ShopSlot1", ...); nullptr, quietly, past its end.
+    GameObject* Numbered(const std::string& stem, int n) const {
+        auto it = nodes_.find(stem + std::to_string(n));
+        return it == nodes_.end() ? nullptr : it->second;
+    }
+    template <class T>
+    T* Part(const std::string& name) {
+        return Part<T>(name.c_str());
     }
     template <class T>
     T* Part(const char* name) {
@@ -65,6 +86,149 @@ void AddChestAnimation(GameObject& bar, const Entry& j) {
     for (const glm::vec2 key : j.Vec2s("scale")) track.keys.push_back({key.x, {key.y, key.y, 1.0f, 0.0f}, Ease::OutQuad});
     clip.tracks.push_back(track);
     animator.clips.push_back(clip);
+}
+
+// Clips that key the scale of named children: {"name", "length", "loop", "tracks": [{"target",
+// "property": "scale", "keys": [[time, scale], ...], "ease"}]}.
+void AddAnimator(GameObject& obj, const Entry& j) {
+    auto& animator = obj.AddComponent<Animator>();
+    animator.idleClip = j.Text("idle", "");
+    for (const Entry& c : j.List("clips")) {
+        AnimClip clip;
+        clip.name = c.Text("name", "");
+        clip.length = c.Number("length", 0.5f, content::Positive());
+        clip.loop = c.Bool("loop", false);
+        for (const Entry& t : c.List("tracks")) {
+            AnimTrack track;
+            track.path = t.Text("target", "");
+            track.property = t.Choice<AnimProperty>("property", {{"scale", AnimProperty::LocalScale}}, AnimProperty::LocalScale);
+            const Ease ease = t.Choice<Ease>("ease",
+                                             {{"linear", Ease::Linear}, {"outQuad", Ease::OutQuad}, {"inOutQuad", Ease::InOutQuad},
+                                              {"outBack", Ease::OutBack}, {"outBounce", Ease::OutBounce}},
+                                             Ease::InOutQuad);
+            for (const glm::vec2 key : t.Vec2s("keys")) track.keys.push_back({key.x, {key.y, key.y, 1.0f, 0.0f}, ease});
+            clip.tracks.push_back(std::move(track));
+        }
+        animator.clips.push_back(std::move(clip));
+    }
+}
+
+// A few big turning rays behind the chest, in canvas units.
+void AddRays(GameObject& obj, const Entry& j) {
+    auto& rays = obj.AddComponent<ParticleSystem>();
+    rays.main.duration = 0.1f;
+    rays.main.startLifetime = j.Number("lifetime", 2.0f, content::Positive());
+    rays.main.startSpeed = 0.0f;
+    rays.main.startSize = j.Number("size", 900.0f, content::Positive());
+    rays.main.startRotation = Range(0.0f, 360.0f);
+    rays.main.SetStartColor(j.ColorAt("color", Colors::White));
+    rays.emission.rateOverTime = 0.0f;
+    rays.emission.bursts.push_back({0.0f, j.Int("count", 3, content::AtLeast(1))});
+    rays.shape.shape = ParticleSystem::EmitShape::Point;
+    rays.overLifetime.endColor = Color(1, 1, 1, 0);
+    rays.overLifetime.endSize = 1.15f;
+    rays.overLifetime.spin = j.Number("spin", 20.0f);
+    rays.renderer.sprite = obj.scene().engine().System<Sprites>().Get(j.Text("sprite", "glow_rays"));
+    rays.renderer.additive = true;
+}
+
+// The picture of a car, rendered from the player's car templates the first time it is asked for;
+// the plain car shape where no picture can be made.
+std::function<Sprite(int)> CarSpriteSource(Engine& engine) {
+    auto pictures = std::make_shared<std::unique_ptr<CarPictures>>();
+    Engine* game = &engine;
+    return [pictures, game](int number) {
+        if (!*pictures) {
+            GameManager* gm = GameManager::Instance;
+            PlayerController* player = gm ? gm->playerController.get() : nullptr;
+            if (!player) return game->System<Sprites>().Get("car");
+            *pictures = std::make_unique<CarPictures>(*game, player->prefabCars);
+        }
+        Sprite picture = (*pictures)->Get(number);
+        return picture ? picture : game->System<Sprites>().Get("car");
+    };
+}
+
+// The shop with its slots and the achievements over its fourth page, and the chest panel.
+void BindRewards(UI& ui, Binder& b, const Entry& shopData, const Entry& chestData) {
+    Sprites& sprites = ui.engine().System<Sprites>();
+    GameObject* shopPanel = b.Node("ShopPanel");
+    GameObject* chestPanel = b.Node("ChestPanel");
+    if (!shopPanel || !chestPanel) return;
+
+    auto& shop = shopPanel->AddComponent<Shop>();
+    Shop* shopPtr = &shop;
+    for (int s = 0; GameObject* obj = b.Numbered("ShopSlot", s); ++s) {
+        auto& slot = obj->AddComponent<ShopSlot>();
+        slot.buttonImage = obj->GetComponent<Image>();
+        slot.slotImage = b.Part<Image>("ShopSlot" + std::to_string(s) + "Car");
+        shop.shopSlots.push_back(&slot);
+        b.OnClick(("ShopSlot" + std::to_string(s)).c_str(), [shopPtr, s] { shopPtr->OnClickSlot(s); });
+    }
+    shop.arrowButtons = {b.Part<Button>("ShopLeft"), b.Part<Button>("ShopRight")};
+    shop.titleTMP = b.Part<Text>("ShopTitle");
+    shop.titleImage = b.Part<Image>("ShopTitleImage");
+    shop.selectRect = b.Part<RectTransform>("ShopSelect");
+    shop.carSprites = CarSpriteSource(ui.engine());
+    shop.rarityColor = shopData.Colors("rarityColor");
+    for (int i = 0; GameObject* obj = b.Numbered("ShopPage", i); ++i) shop.pageImages.push_back(obj->GetComponent<Image>());
+    if (static_cast<int>(shop.rarityColor.size()) < Shop::MAXPAGE)
+        shopData.Fault("rarityColor", "holds fewer than one colour per page", "white for the pages without one");
+    shop.pageDeactive = shopData.ColorAt("pageDeactiveColor", Rgb(0x6b7194));
+    shop.shopIcon = sprites.Get(shopData.Text("shopIcon", "slot"));
+    shop.shopIconLock = sprites.Get(shopData.Text("shopIconLock", "slot_lock"));
+    shop.randomButton = b.Node("RandomButton");
+    shop.randomCostTMP = b.Part<Text>("RandomCost");
+    if (Text* cost = b.Part<Text>("ChestCost")) cost->SetText(std::to_string(Shop::chestCost));
+    if (GameObject* pill = b.Node("ShopCoinPill")) pill->AddComponent<CoinLabel>().text = b.Part<Text>("ShopCoinLabel");
+
+    if (GameObject* panel = b.Node("AchievementsPanel")) {
+        auto& achievements = panel->AddComponent<Achievements>();
+        for (int k = 0; k < Achievements::kSlots; ++k) {
+            achievements.achivSlotsImage.push_back(b.Part<Image>("AchievementCover" + std::to_string(k)));
+            achievements.achivSlotsTMP.push_back(b.Part<Text>("AchievementText" + std::to_string(k)));
+        }
+        shop.achievements = &achievements;
+    }
+
+    auto& chest = chestPanel->AddComponent<Chest>();
+    Chest* chestPtr = &chest;
+    chest.glowOrbYellow = b.Node("ChestGlow");
+    if (GameObject* rays = b.Node("ChestRays")) {
+        AddRays(*rays, chestData.Child("rays"));
+        chest.treasureChestGlowRays = rays->GetComponent<ParticleSystem>();
+    }
+    chest.chestImage = b.Part<Image>("ChestImage");
+    for (const std::string& name : chestData.Texts("chestSprites")) chest.chestSprites.push_back(sprites.Get(name));
+    if (chest.chestSprites.size() < 2) chestData.Fault("chestSprites", "needs a closed and an open picture", "the chest keeps its picture");
+    chest.shop = &shop;
+    for (int i = 0; GameObject* obj = b.Numbered("ChestSlot", i); ++i) {
+        auto& slot = obj->AddComponent<ChestSlot>();
+        slot.slotImage = obj->GetComponent<Image>();
+        slot.rewardImage = b.Part<Image>("ChestReward" + std::to_string(i));
+        slot.textTMP = b.Part<Text>("ChestRewardText" + std::to_string(i));
+        chest.chestSlots.push_back(&slot);
+    }
+    chest.newCar = b.Node("NewCarNotice");
+    chest.coinsSprite = sprites.Get(chestData.Text("coinsSprite", "coin"));
+    chest.closedHint = b.Node("ChestHint");
+    chest.rewardRow = b.Node("ChestRewards");
+    chest.closeButton = b.Node("ChestClose");
+    AddAnimator(*chestPanel, chestData);
+    if (GameObject* pill = b.Node("ChestCoinPill")) pill->AddComponent<CoinLabel>().text = b.Part<Text>("ChestCoinLabel");
+    shop.chest = &chest;
+    ui.chest = &chest;
+    ui.shop = &shop;
+
+    UI* screens = &ui;
+    b.OnClick("ShopButton", [screens] { screens->OnClickShop(); });
+    b.OnClick("ShopLeft", [shopPtr] { shopPtr->OnClickLeft(); });
+    b.OnClick("ShopRight", [shopPtr] { shopPtr->OnClickRight(); });
+    b.OnClick("ShopClose", [shopPtr] { shopPtr->OnClickClose(); });
+    b.OnClick("RandomButton", [shopPtr] { shopPtr->OnClickUnlockRandom(); });
+    b.OnClick("ChestButton", [shopPtr] { shopPtr->OnClickChest(); });
+    b.OnClick("ChestImage", [chestPtr] { chestPtr->OnClickChest(); });
+    b.OnClick("ChestClose", [chestPtr] { chestPtr->OnClickClose(); });
 }
 
 void Bind(UI& ui, Binder& b) {
@@ -126,6 +290,7 @@ GameObject* BuildScreens(UI& ui, const std::string& path) {
     canvas.matchWidthOrHeight = doc.Number("match", canvas.matchWidthOrHeight, content::Between(0.0, 1.0));
     Binder binder(nodes, file.path());
     Bind(ui, binder);
+    BindRewards(ui, binder, doc.Child("shop"), doc.Child("chest"));
     if (doc.Has("chestAnimation") && ui.endExpChest) AddChestAnimation(ui.endExpChest->gameObject(), doc.Child("chestAnimation"));
     return binder.Node("LoadingPanel");
 }

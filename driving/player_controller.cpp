@@ -12,6 +12,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/overlay.h"
 
 namespace gf {
 
@@ -38,7 +39,7 @@ void PlayerController::Update() {
 void PlayerController::CarPhase() {
     auto* car = carController.get();
     if (!car) return;
-    const bool tap = engine().pointer().down();
+    const bool tap = engine().pointer().down() && !PressOnUi(engine());
     if (tap && !car->IsMaxGear() && !delayInput && !FirstTrainingPending()) {
         car->NextGear();
         StartRoutine(DelayInput());

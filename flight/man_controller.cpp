@@ -7,6 +7,7 @@
 #include "platform/core/game_object.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/particle_system.h"
+#include "platform/ui/overlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,7 @@ void ManController::LateUpdate() {
 }
 
 void ManController::Correction() {
+    if (PressOnUi(engine())) return;  // a finger on a panel steers nothing
     const Pointer& pointer = engine().pointer();
     const glm::vec2 pos = pointer.position();
     if (pointer.down()) {

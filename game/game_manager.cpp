@@ -15,6 +15,7 @@
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/sdk/social_sdk.h"
 #include "platform/storage/preference_store.h"
+#include "rewards/chest.h"
 
 #include <algorithm>
 
@@ -52,6 +53,7 @@ void GameManager::Publish(bool live) {
     TrainingPanels::Instance = self;
     PlayerRecord::Instance = self;
     Lanes::Instance = self;
+    PlayerAccount::Instance = self;
     RewardPanels::Instance = live ? ui.get() : nullptr;
 }
 
@@ -89,6 +91,8 @@ void GameManager::OnHideGame(bool isGameShown) { engine().time().timeScale = isG
 void GameManager::Start() {
     ReportMissingCollaborators();
     LoadData();
+    // A chest owed from the last run (or one whose opening it stopped in) comes first.
+    if (ui && ui->chest) ui->chest->ResumeAtStart();
     engine().time().targetFrameRate = 30;
     engine().time().vSyncCount = 0;
     if (zoneManager) zoneManager->FirstLoadProgress();
@@ -322,6 +326,11 @@ bool GameManager::MinusCoin(int value) {
     if (ui) ui->UpdateCoin();
     SaveCoin();
     return true;
+}
+
+bool GameManager::SportFinished(int gameModeIndex) const {
+    const FlagList& progress = *saveData.progress;
+    return gameModeIndex >= 0 && gameModeIndex < static_cast<int>(progress.size()) && progress[static_cast<size_t>(gameModeIndex)];
 }
 
 // ---- save hooks

@@ -2,7 +2,7 @@
 // Runs the game from start-up to the end of each match: the save record, the coins, the sport,
 // the match outcome, the tutorial panels of the first level and the three lanes. The match pieces
 // below reach it through the narrow interfaces it fills in (MatchReports, Wallet, TrainingPanels,
-// PlayerRecord, Lanes) and read the shared MatchState.
+// PlayerRecord, Lanes, PlayerAccount) and read the shared MatchState.
 #include "driving/game_mode.h"
 #include "driving/match_state.h"
 #include "driving/training_panels.h"
@@ -15,11 +15,13 @@
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
+#include "rewards/player_account.h"
 
 #include <array>
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace gf {
 
@@ -33,7 +35,8 @@ class GameManager : public Component,
                     public Wallet,
                     public TrainingPanels,
                     public PlayerRecord,
-                    public Lanes {
+                    public Lanes,
+                    public PlayerAccount {
 public:
     static inline GameManager* Instance = nullptr;
     static inline int Coin = 0;
@@ -85,15 +88,23 @@ public:
     }
 
     void PlusCoin(int value) override;
-    bool MinusCoin(int value);
+    bool MinusCoin(int value) override;
+
+    // What the shop, the chest and the achievements read.
+    int Coins() const override { return Coin; }
+    int ChosenCar() const override { return saveData.car; }
+    std::vector<bool> UnlockedCars() const override { return *saveData.unlockCars; }
+    int GamesPlayed() const override { return saveData.gamesPlayed; }
+    bool SportFinished(int gameModeIndex) const override;
+    PlayerController* Player() const override { return playerController.get(); }
 
     // Save hooks: each changes the record and rewrites the whole file. Inside a frame the hooks of
     // the frame share one write of the whole record at its end (before the next frame begins).
-    void SaveData(int car);
+    void SaveData(int car) override;
     void SaveData(const std::string& name);
     void SaveData(int level, GameMode mode);
     void SaveData(int gameModeIndex, int lvlprogress, bool isPassed);
-    void SaveOpenCar(int number);
+    void SaveOpenCar(int number) override;
     void SaveCoin();
     void CheckLoadNewCar();
     // Writes a save that waits for the end of the frame now.

@@ -9,6 +9,7 @@
 #include "rewards/chest.h"
 #include "rewards/end_exp_chest.h"
 #include "rewards/end_money.h"
+#include "rewards/shop.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
@@ -85,6 +86,10 @@ void UI::OnClickRetry() {
     HideEnemyWon();
     GameManager::Instance->Retry();
     engine().time().targetFrameRate = kMenuFrameRate;
+}
+
+void UI::OnClickShop() {
+    if (shop) SetShown(&shop->gameObject(), true);
 }
 
 void UI::OnClickContinueFromBonus() {
@@ -192,7 +197,11 @@ void UI::ShowChestPanel(bool fromShop) {
     if (chest) chest->Show(fromShop);
 }
 
-void UI::ShowChestPanel(float delay, bool fromShop) { StartRoutine(DelayChestPanel(delay, fromShop)); }
+void UI::ShowChestPanel(float delay, bool fromShop) {
+    // Owed from this moment: closing the game during the delay must not lose it.
+    if (chest) chest->Grant();
+    StartRoutine(DelayChestPanel(delay, fromShop));
+}
 
 Routine UI::DelayChestPanel(float delay, bool fromShop) {
     co_await WaitSeconds(delay);

@@ -19,6 +19,7 @@ class EndMoney;
 class Image;
 class InputField;
 class MapProgress;
+class Shop;
 class Text;
 
 class UI : public Component, public RewardPanels {
@@ -34,6 +35,7 @@ public:
     Ref<GameObject> trainingPanel2;
     Ref<GameObject> continueFromBonusButton;
     Ref<Chest> chest;
+    Ref<Shop> shop;  // the car shop, opened from the main menu
     Ref<MapProgress> mapProgress;
     Ref<EndMoney> endMoney;
     Ref<EndExpChest> endExpChest;
@@ -60,6 +62,7 @@ public:
     void OnClickPlay();
     void OnClickContinue();
     void OnClickRetry();
+    void OnClickShop();
     // After a bonus level: the steps of Continue, and the button goes away.
     void OnClickContinueFromBonus();
     void InputFieldEnded();

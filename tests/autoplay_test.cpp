@@ -2,6 +2,7 @@
 #include "game_binary.h"
 #include "game/save_manager.h"
 #include "platform/storage/data_folder.h"
+#include "platform/storage/preferences.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -32,12 +33,20 @@ void Save(const std::string& dir, const SaveData& data) {
     ASSERT_TRUE(SaveManager::SaveGameData(data));
 }
 
-void ExpectWellFormed(const BotRun& r) {
+// Every line has its fields, and its coins are the last line's plus what was credited less what
+// the shop took.
+void ExpectWellFormed(const BotRun& r, int startCoins = 0) {
     int match = 0;
+    long long coins = startCoins;
     for (const auto& line : r.lines) {
         EXPECT_EQ(line.at("match").get<int>(), ++match);
-        for (const char* key : {"level", "sport", "bonus", "outcome", "coins", "seconds", "drive_seconds", "zones", "winner"})
+        for (const char* key : {"level", "sport", "bonus", "outcome", "coins", "seconds", "drive_seconds", "zones", "winner",
+                                "car", "unlocked", "chests", "earned", "spent"})
             EXPECT_TRUE(line.contains(key)) << key << " in " << line.dump();
+        coins += line.value("earned", 0LL) - line.value("spent", 0LL);
+        EXPECT_EQ(line.value("coins", -1LL), coins) << line.dump();
+        EXPECT_GE(line.value("earned", -1LL), 0);
+        EXPECT_GE(line.value("unlocked", 0), 1);
         const std::string outcome = line.at("outcome");
         EXPECT_TRUE(outcome == "win" || outcome == "lose" || outcome == "bonus_over") << line.dump();
         EXPECT_GT(line.at("seconds").get<double>(), 0.0);
@@ -115,6 +124,35 @@ TEST(Autoplay, PlaysThroughThePoolIntoGolf) {
     EXPECT_EQ(r.lines.front().at("sport"), "SwimmingPool");
     EXPECT_EQ(r.lines.front().at("level"), 34);
     EXPECT_EQ(r.lines.back().at("sport"), "Golf");
+    std::filesystem::remove_all(dir);
+}
+
+// With the shop: a player with coins to spend and a chest owed from the last run.
+TEST(Autoplay, ShopVisitsBuyCarsOnTheCheapestPageChooseThemAndOpenEveryChest) {
+    const std::string dir = FreshDir("gf-autoplay-shop");
+    SaveData save;
+    save.coin = 3000;
+    Save(dir, save);
+    Preferences(DataFolder::File("prefs.json")).SetInt("UnopenedChests", 1);
+    const BotRun r = Autoplay(dir, "--matches 4 --seed 5 --shop");
+    ASSERT_EQ(r.code, 0) << r.out;
+    ASSERT_EQ(r.lines.size(), 4u) << r.out;
+    ExpectWellFormed(r, 3000);
+    const auto& first = r.lines.front();
+    EXPECT_GE(first.at("chests").get<int>(), 1);
+    // The first page first, 250 a car, then the second at 700: at least eight cars from 3000 coins.
+    EXPECT_GE(first.at("spent").get<int>(), 8 * 250);
+    EXPECT_GE(first.at("unlocked").get<int>(), 9);
+    EXPECT_NE(first.at("car").get<int>(), 0);
+    for (const auto& line : r.lines) {
+        EXPECT_LT(line.at("coins").get<int>(), 700) << "coins left that a shop visit should have spent: " << line.dump();
+        EXPECT_LT(line.at("car").get<int>(), 27);
+    }
+    DataFolder::Set(dir);
+    const SaveData after = SaveManager::LoadGameData();
+    EXPECT_EQ(after.coin, r.lines.back().at("coins").get<int>());
+    EXPECT_EQ(after.car, r.lines.back().at("car").get<int>());
+    EXPECT_EQ(Preferences(DataFolder::File("prefs.json")).GetInt("UnopenedChests"), 0);
     std::filesystem::remove_all(dir);
 }
 

@@ -195,7 +195,7 @@ TEST(Transform, HierarchyAndEulerAngles) {
 // The cached world pose of a deep child follows every change above it, each read after the change.
 TEST(Transform, TheCachedWorldPoseFollowsEveryChangeAbove) {
     Engine engine;
-    Scene& scene = engine.scene();
+    gf::Scene& scene = engine.scene();
     auto& a = scene.CreateObject("a");
     auto& b = scene.CreateObject("b", &a.transform());
     auto& c = scene.CreateObject("c", &b.transform());

@@ -80,5 +80,38 @@ TEST(HeadlessSave, DamagedSaveIsMovedAsideWithOneLogLine) {
     EXPECT_NE(std::string(log->begin(), log->end()).find("cannot be read"), std::string::npos);
 }
 
+TEST(HeadlessSave, ImportInstallsOnlyASaveAndKeepsTheOneItReplaces) {
+    DataDir dir;
+    SaveData mine;
+    mine.level = 5;
+    const auto mineBytes = SaveManager::Encode(mine);
+    ASSERT_TRUE(AtomicFile::Write(dir.Save(), mineBytes));
+    SaveData theirs;
+    theirs.level = 17;
+    theirs.coin = 90;
+    const std::string import = (dir.path / "from-the-phone.sm").string();
+    ASSERT_TRUE(AtomicFile::Write(import, SaveManager::Encode(theirs)));
+    const auto Level = [&] {
+        const auto bytes = AtomicFile::Read(dir.Save());
+        const auto d = bytes ? SaveManager::Decode(*bytes) : std::nullopt;
+        return d ? d->level : -1;
+    };
+
+    GameRun r = RunGame("--headless --seconds 0.2 --data-dir " + dir.path.string() + " --import-save " + import, true);
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(Level(), 17) << r.output;
+    EXPECT_EQ(AtomicFile::Read(dir.Save() + ".before-import"), mineBytes);
+
+    // Anything that does not read as a save is refused with a line, and the progress stays.
+    const std::string junk = (dir.path / "holiday.jpg").string();
+    ASSERT_TRUE(AtomicFile::Write(junk, std::string("\xff\xd8\xff\xe0 not a save")));
+    for (const std::string& file : {junk, (dir.path / "missing.sm").string()}) {
+        r = RunGame("--headless --seconds 0.2 --data-dir " + dir.path.string() + " --import-save " + file, true);
+        ASSERT_EQ(r.code, 0) << r.output;
+        EXPECT_NE(r.output.find("the current progress stays"), std::string::npos) << r.output;
+        EXPECT_EQ(Level(), 17);
+    }
+}
+
 } // namespace
 } // namespace gf

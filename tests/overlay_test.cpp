@@ -198,6 +198,19 @@ TEST(PointerFeedTest, TouchCountsOnceAndOnlyTheFirstFingerDrives) {
     pointer.BeginFrame();
     EXPECT_TRUE(pointer.up());
     EXPECT_EQ(pointer.position(), glm::vec2(7, 8));
+    // While a finger drives, a mouse that the platform did not mark as the touch's own is ignored too.
+    feed.FingerDown(3, {50, 60});
+    feed.MouseDown({50, 60}, false);
+    feed.MouseUp({50, 60}, false);
+    pointer.BeginFrame();
+    EXPECT_TRUE(pointer.down());
+    EXPECT_TRUE(pointer.held());
+    // A finger the system takes away lets go where it last was.
+    feed.FingerMove(3, {55, 66});
+    feed.FingerCancel(3);
+    pointer.BeginFrame();
+    EXPECT_TRUE(pointer.up());
+    EXPECT_EQ(pointer.position(), glm::vec2(55, 66));
 }
 
 }  // namespace

@@ -115,13 +115,16 @@ std::vector<std::string> Problems(const std::string& folder, const std::string& 
         R"(TestParamInfo|AssertionResult|AssertionSuccess|AssertionFailure|Environment|InitGoogleTest)\b)");
     static const std::regex reserved(R"(\b(_[A-Z]\w*|\w*__\w*)\b)");
     static const std::regex include(R"(^\s*#\s*include\b)");
+    // A condition may ask about the compiler's own names (__EMSCRIPTEN__, __has_include): it declares none.
+    static const std::regex condition(R"(^\s*#\s*(if|ifdef|ifndef|elif|endif)\b)");
     std::istringstream code(CodeOnly(text));
     std::string line;
     for (int n = 1; std::getline(code, line); ++n) {
         if (std::regex_search(line, include)) continue;  // a header's name is not an identifier
+        const bool asks = std::regex_search(line, condition);
         if (std::any_of(line.begin(), line.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
             report(n, "has a letter outside ASCII in its code");
-        for (std::sregex_iterator it(line.begin(), line.end(), reserved), end; it != end; ++it)
+        for (std::sregex_iterator it(line.begin(), line.end(), reserved), end; it != end && !asks; ++it)
             report(n, "uses the reserved name " + it->str());
         if (std::regex_search(line, bareGtest)) report(n, "names GoogleTest's testing:: without the leading ::");
     }
@@ -294,6 +297,8 @@ TEST(SourceRules, CatchEachKindOfFault) {
         {"opponents", "class \xD0\xA1ountries {};\n", "outside ASCII"},
         {"driving", "void _Start();\n", "reserved name _Start"},
         {"flight", "int a__b = 0;\n", "reserved name a__b"},
+        {"platform", "#if defined(__wasm__) && __has_include(<coroutine>)\n#endif\n", ""},
+        {"platform", "#ifdef __EMSCRIPTEN__\n#define GF__WEB 1\n#endif\n", "reserved name GF__WEB"},
         {"game", "// _Start, \xD0\xA1ountries\nLog(\"\xD0\x9D\xD0\xB5 _Reset\"); char c = '_';\n", ""},
         {"game", "auto s = R\"x(_Stop \"\xD0\x96\")x\"; int Start_ = 0x1'000;\n", ""},
         {"tests", "SCOPED_TRACE(testing::Message() << 1);\n", "without the leading ::"},

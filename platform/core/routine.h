@@ -5,7 +5,7 @@
 //   StartRoutine(Blink());
 //
 // A routine may co_await another Routine, which then runs to its end first.
-#include <coroutine>
+#include "platform/core/coroutine.h"
 #include <cstdint>
 #include <utility>
 
@@ -14,20 +14,31 @@ namespace gf {
 class Routine {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle h) noexcept {
+#if GF_CORO_SYMMETRIC_TRANSFER
+        coro::coroutine_handle<> await_suspend(Handle h) noexcept {
             auto next = h.promise().continuation;
-            return next ? next : std::noop_coroutine();
+            return next ? next : coro::noop_coroutine();
         }
+#else
+        void await_suspend(Handle h) noexcept {
+            // The awaiting routine may destroy this one as it goes on: nothing here is touched after.
+            auto next = h.promise().continuation;
+            if (next && !h.promise().startingInline) next.resume();
+        }
+#endif
         void await_resume() const noexcept {}
     };
     struct promise_type {
-        std::coroutine_handle<> continuation;
+        coro::coroutine_handle<> continuation;
+#if !GF_CORO_SYMMETRIC_TRANSFER
+        bool startingInline = false;  // run from the awaiting routine's co_await, which goes on by itself
+#endif
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
@@ -48,10 +59,21 @@ public:
 
     // Awaiting a routine runs it inside the awaiting one.
     bool await_ready() const noexcept { return done(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept {
+#if GF_CORO_SYMMETRIC_TRANSFER
+    coro::coroutine_handle<> await_suspend(coro::coroutine_handle<> parent) noexcept {
         handle_.promise().continuation = parent;
         return handle_;
     }
+#else
+    bool await_suspend(coro::coroutine_handle<> parent) noexcept {
+        promise_type& p = handle_.promise();
+        p.continuation = parent;
+        p.startingInline = true;
+        handle_.resume();
+        p.startingInline = false;
+        return !handle_.done();  // one that finished at once lets the awaiting routine go straight on
+    }
+#endif
     void await_resume() const noexcept {}
 
 private:
@@ -66,7 +88,7 @@ struct WaitAwaiter {
     WaitKind kind;
     double amount;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const;
+    void await_suspend(coro::coroutine_handle<> h) const;
     void await_resume() const noexcept {}
 };
 inline WaitAwaiter WaitSeconds(float seconds) { return {WaitKind::ScaledSeconds, seconds}; }

@@ -20,7 +20,7 @@ void Routine::promise_type::unhandled_exception() {
     std::abort();
 }
 
-void WaitAwaiter::await_suspend(std::coroutine_handle<> h) const {
+void WaitAwaiter::await_suspend(coro::coroutine_handle<> h) const {
     if (tCurrentScheduler) tCurrentScheduler->SetWait(h, kind, amount);
 }
 
@@ -43,7 +43,7 @@ unsigned long long Scheduler::Start(Component& owner, Routine routine) {
     return id;
 }
 
-void Scheduler::SetWait(std::coroutine_handle<> leaf, WaitKind kind, double amount) {
+void Scheduler::SetWait(coro::coroutine_handle<> leaf, WaitKind kind, double amount) {
     if (!current_) return;
     current_->leaf = leaf;
     current_->kind = kind;

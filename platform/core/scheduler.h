@@ -35,7 +35,7 @@ public:
     size_t timerCount() const { return timers_.size(); }
 
     // Called by WaitAwaiter while a routine of this scheduler runs.
-    void SetWait(std::coroutine_handle<> leaf, WaitKind kind, double amount);
+    void SetWait(coro::coroutine_handle<> leaf, WaitKind kind, double amount);
 
 private:
     struct Entry {
@@ -43,7 +43,7 @@ private:
         const Component* owner = nullptr;
         Ref<Component> ownerRef;
         Routine root;
-        std::coroutine_handle<> leaf;
+        coro::coroutine_handle<> leaf;
         WaitKind kind = WaitKind::None;
         double until = 0.0;       // seconds on the clock of `kind`
         int64_t afterCount = 0;   // frame or step counter the wait started at

@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/render/font.h"
+#include "platform/render/gl.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
@@ -20,8 +21,6 @@
 #include "platform/ui/overlay.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-
-#include <epoxy/gl.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -203,6 +202,7 @@ void main() {
 // GF_GLSL=es compiles the same shaders as OpenGL ES 3.0 ones (desktop drivers with ES 3 compatibility
 // accept them), which is how the tests keep them within what a phone or browser takes.
 const char* VersionLine() {
+    if (kGlEs) return kVersionEs;
     const char* v = std::getenv("GF_GLSL");
     return v && std::string(v) == "es" ? kVersionEs : kVersionDesktop;
 }
@@ -1247,7 +1247,7 @@ Renderer::Renderer(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::Init() {
-    if (epoxy_gl_version() < 30) {
+    if (GlVersion() < 30) {
         Log::Error("renderer: the OpenGL context is too old (need 3.3 core or ES 3.0); the renderer does not start");
         return false;
     }

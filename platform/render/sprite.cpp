@@ -430,6 +430,22 @@ void Sprites::DrawBuiltIns() {
         p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 88}, {46, 34}, 10); }, kSteel);
         p.Fill([&](glm::vec2 q) { return std::min(SdCircle(q, {64, 82}, 9), SdSegment(q, {64, 82}, {64, 102}, 4)); }, kInk);
     });
+    // Shop slots: a rounded tile with a darker lower lip, and the same tile locked.
+    auto tile = [&](Painter& p, Color face, Color lip) {
+        p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {128, 130}, {124, 124}, 40); }, lip);
+        p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {128, 122}, {124, 116}, 38); }, face);
+    };
+    make("slot", 256, 256, [&](Painter& p) { tile(p, kWhite, Rgb(0xC9CEDB)); });
+    make("slot_lock", 256, 256, [&](Painter& p) {
+        tile(p, Rgb(0xEEF1F7), Rgb(0xC9CEDB));
+        // The lock icon at 0.9 scale in the middle.
+        constexpr float s = 0.9f;
+        auto at = [](glm::vec2 q) { return (q - glm::vec2(128, 122)) / s + glm::vec2(64, 64); };
+        p.Fill([&](glm::vec2 q) { const glm::vec2 l = at(q); return s * std::max(std::abs(SdCircle(l, {64, 52}, 28)) - 9, l.y - 60); }, kSteelDark);
+        p.Fill([&](glm::vec2 q) { const glm::vec2 l = at(q); return s * std::min(SdRoundBox(l, {36, 61}, {9, 9}, 0), SdRoundBox(l, {92, 61}, {9, 9}, 0)); }, kSteelDark);
+        p.Fill([&](glm::vec2 q) { return s * SdRoundBox(at(q), {64, 88}, {46, 34}, 10); }, kSteel);
+        p.Fill([&](glm::vec2 q) { const glm::vec2 l = at(q); return s * std::min(SdCircle(l, {64, 82}, 9), SdSegment(l, {64, 82}, {64, 102}, 4)); }, kInk);
+    });
     make("trophy", 128, 128, [&](Painter& p) {
         p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, {30, 42}, 16)) - 5; }, kGoldDark);
         p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, {98, 42}, 16)) - 5; }, kGoldDark);

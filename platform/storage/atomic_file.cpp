@@ -1,6 +1,7 @@
 #include "platform/storage/atomic_file.h"
 
 #include "platform/core/log.h"
+#include "platform/storage/data_folder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -58,6 +59,7 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
         ::fsync(dfd);
         ::close(dfd);
     }
+    DataFolder::Flush();
     return true;
 }
 

@@ -23,6 +23,10 @@ std::string& Current() {
     }();
     return path;
 }
+std::function<void()>& FlushHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 constexpr const char* kLockName = "gearfling.lock";
 } // namespace
@@ -42,6 +46,10 @@ bool Ensure() {
 
 std::string File(const std::string& name) { return (std::filesystem::path(Current()) / name).string(); }
 
+void Flush() {
+    if (FlushHook()) FlushHook()();
+}
+void SetFlush(std::function<void()> flush) { FlushHook() = std::move(flush); }
 LockResult Lock(std::string* why) {
     const std::string path = File(kLockName);
     // Kept open for the rest of the process: closing it would drop the lock.

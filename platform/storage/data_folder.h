@@ -1,5 +1,6 @@
 #pragma once
 // The application's persistent data folder.
+#include <functional>
 #include <string>
 
 namespace gf::DataFolder {
@@ -11,6 +12,12 @@ void Set(const std::string& folder);
 bool Ensure();
 std::string File(const std::string& name);
 
+// Makes the latest writes durable where the platform keeps files in memory first (the browser host
+// writes them back to IndexedDB); a no-op where each write already reached the disk. AtomicFile
+// calls it after every write.
+void Flush();
+// The host's way of doing that; empty: nothing to do.
+void SetFlush(std::function<void()> flush);
 // One running copy of the game per data folder: an advisory lock on a file in it, held until the
 // process ends, however it ends.
 enum class LockResult {

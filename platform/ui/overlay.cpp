@@ -67,6 +67,8 @@ void Overlay::BeforeFrame() {
     Pointer& pointer = engine_.pointer();
     RectTransform* hit = (pointer.down() || pointer.up() || pointer.held()) ? Raycast(pointer.position()) : nullptr;
     pointerOverUi_ = hit != nullptr;
+    if (pointer.down()) pressOnUi_ = hit != nullptr;
+    else if (!pointer.held() && !pointer.up()) pressOnUi_ = false;
     Button* hitButton = hit ? hit->GetComponentInParent<Button>() : nullptr;
     if (hitButton && !hitButton->isActiveAndEnabled()) hitButton = nullptr;
 

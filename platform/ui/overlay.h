@@ -33,6 +33,9 @@ public:
 
     // Whether the pointer is over a click-catching overlay graphic now.
     bool PointerOverUi() const { return pointerOverUi_; }
+    // Whether the press held now (or just made or released) went down on a click-catching overlay
+    // graphic: it belongs to the panel there, not to the game behind it.
+    bool PressOnUi() const { return pressOnUi_; }
 
     // The active canvases, lowest sortingOrder first.
     std::vector<Canvas*> Canvases() const;
@@ -44,6 +47,13 @@ private:
     Ref<Component> pressedButton_;
     Ref<InputField> focused_;
     bool pointerOverUi_ = false;
+    bool pressOnUi_ = false;
 };
+
+// For the game's own pointer input: a press that went down on a panel is not the game's.
+inline bool PressOnUi(Engine& engine) {
+    const Overlay* overlay = engine.FindSystem<Overlay>();
+    return overlay && overlay->PressOnUi();
+}
 
 }  // namespace gf

@@ -2,16 +2,18 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/render/gl.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/overlay.h"
+#include "platform/window/game_loop.h"
 #include "platform/window/gl_context.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 namespace gf {
@@ -26,10 +28,10 @@ struct WindowHost::Impl {
     bool minimized = false;
     bool focused = true;
     int swapInterval = -2;    // what was last asked of the driver
-    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<GameLoop> loop;
 
     ~Impl() {
-        renderer.reset();
+        loop.reset();
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -49,30 +51,6 @@ struct WindowHost::Impl {
                 y * static_cast<float>(d.y) / static_cast<float>(std::max(wh, 1))};
     }
 };
-
-void PointerFeed::MouseDown(glm::vec2 px, bool fromTouch) {
-    if (!fromTouch) pointer_.Press(px);
-}
-void PointerFeed::MouseUp(glm::vec2 px, bool fromTouch) {
-    if (!fromTouch) pointer_.Release(px);
-}
-void PointerFeed::MouseMove(glm::vec2 px, bool fromTouch) {
-    if (!fromTouch && !fingerDown_) pointer_.Move(px);
-}
-void PointerFeed::FingerDown(int64_t finger, glm::vec2 px) {
-    if (fingerDown_) return;
-    fingerDown_ = true;
-    finger_ = finger;
-    pointer_.Press(px);
-}
-void PointerFeed::FingerMove(int64_t finger, glm::vec2 px) {
-    if (fingerDown_ && finger == finger_) pointer_.Move(px);
-}
-void PointerFeed::FingerUp(int64_t finger, glm::vec2 px) {
-    if (!fingerDown_ || finger != finger_) return;
-    fingerDown_ = false;
-    pointer_.Release(px);
-}
 
 WindowHost::WindowHost() : impl_(std::make_unique<Impl>()) {}
 WindowHost::~WindowHost() = default;
@@ -124,7 +102,7 @@ bool WindowHost::Open(const WindowConfig& config) {
     }
     SDL_GL_MakeCurrent(im.window, im.context);
     PinGlDriver();
-    if (epoxy_gl_version() < 33) {
+    if (GlVersion() < 33) {
         Log::Error("window: the OpenGL context is older than 3.3; the game cannot open its window");
         return false;
     }
@@ -143,16 +121,27 @@ void WindowHost::SetFullscreen(bool on) {
     if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) impl_->fullscreen = on;
 }
 
-int WindowHost::Run(Engine& engine) {
+int WindowHost::Run(std::unique_ptr<Engine> owned) {
     Impl& im = *impl_;
-    if (!im.window) return 1;
-    im.renderer = std::make_unique<Renderer>(engine);
-    if (!im.renderer->Init()) return 1;
+    if (!im.window || !owned) return 1;
+    Engine& engine = *owned;
+    // The renderer lets go of the engine before the engine goes.
+    struct Release {
+        Impl& im;
+        ~Release() { im.loop.reset(); }
+    } release{im};
+    im.loop = std::make_unique<GameLoop>(engine, GameLoop::Options{im.config.virtualClock, im.config.frameStats});
+    if (!im.loop->Init()) return 1;
+    GameLoop& loop = *im.loop;
+    loop.bindWindow = [&im] {
+        SDL_GL_MakeCurrent(im.window, im.context);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    };
     Overlay& overlay = engine.System<Overlay>();
     PointerFeed feed(engine.pointer());
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    auto nextFrame = last;
+    const auto epoch = Clock::now();
+    const auto now = [&] { return std::chrono::duration<double>(Clock::now() - epoch).count(); };
     bool quit = false;
 
     auto setVisible = [&](bool on) {
@@ -238,6 +227,7 @@ int WindowHost::Run(Engine& engine) {
         }
     };
 
+    const bool fast = im.config.fast && im.config.virtualClock && im.config.screenshotPath.empty();
     while (!quit && !engine.quitRequested) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
@@ -245,17 +235,18 @@ int WindowHost::Run(Engine& engine) {
         if (!im.visible && im.config.screenshotPath.empty()) {
             // Hidden: draw nothing and sleep until the window system has news.
             if (SDL_WaitEvent(&e)) handle(e);
-            last = Clock::now();
-            nextFrame = last;
+            loop.Resume(now());
             continue;
         }
+        // vSyncCount: 0 off, n: one frame every n screen refreshes (1 where the driver offers no more).
+        const int interval = fast || im.config.frameStats ? 0 : std::clamp(engine.time().vSyncCount, 0, 4);
+        if (interval != im.swapInterval) {
+            if (SDL_GL_SetSwapInterval(interval) != 0 && interval > 1) SDL_GL_SetSwapInterval(1);
+            im.swapInterval = interval;
+        }
         const glm::ivec2 size = im.DrawableSize();
-        overlay.screenSize = size;
-
-        const auto now = Clock::now();
-        const double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        engine.Frame(dt);
+        if (fast) loop.FastFrames(now(), size, 1.0 / 30.0);
+        else loop.Frame(now(), size);
 
         // The platform keyboard follows the name field's focus.
         const bool wantText = overlay.wantsTextInput();
@@ -263,33 +254,19 @@ int WindowHost::Run(Engine& engine) {
             if (wantText) SDL_StartTextInput(); else SDL_StopTextInput();
         }
 
-        // vSyncCount: 0 off, n: one frame every n screen refreshes (1 where the driver offers no more).
-        const int interval = std::clamp(engine.time().vSyncCount, 0, 4);
-        if (interval != im.swapInterval) {
-            if (SDL_GL_SetSwapInterval(interval) != 0 && interval > 1) SDL_GL_SetSwapInterval(1);
-            im.swapInterval = interval;
-        }
-        // Pictures drawn during the frame (the shop's cars) use a context of their own.
-        SDL_GL_MakeCurrent(im.window, im.context);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        im.renderer->Render(size.x, size.y);
-
         if (!im.config.screenshotPath.empty() && engine.time().timeDouble() >= im.config.screenshotAt - 1e-9) {
-            const auto px = im.renderer->ReadPixels(size.x, size.y);
+            const auto px = loop.renderer().ReadPixels(size.x, size.y);
             return WritePng(im.config.screenshotPath, size.x, size.y, px) ? 0 : 1;
         }
         SDL_GL_SwapWindow(im.window);
 
         // Pace to the target frame rate; vsync paces on its own when it is on.
-        const int fps = engine.time().targetFrameRate;
-        if (fps > 0) {
-            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            nextFrame += period;
-            const auto t = Clock::now();
-            if (nextFrame < t - period) nextFrame = t;  // fell far behind: do not race to catch up
-            else if (nextFrame > t) std::this_thread::sleep_until(nextFrame);
+        if (!fast) {
+            const double wait = loop.SecondsUntilDue(now());
+            if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
     }
+    if (im.config.frameStats) std::printf("%s\n", loop.FrameStatsJson().c_str());
     return 0;
 }
 

@@ -1,35 +1,17 @@
 #pragma once
-// The desktop host: an SDL2 window with an OpenGL 3.3 core context, mouse and touch into the
-// engine's pointer, keyboard into the overlay, frame pacing, and the game-hidden callback.
+// The window host: on the desktop an SDL2 window with an OpenGL 3.3 core context (window_host.cpp),
+// in the browser the page's canvas with WebGL 2 (platform/web/web_host.cpp). Either keeps the
+// contract written down in game_loop.h.
+#include "platform/window/pointer_feed.h"
+
 #include <cstdint>
 #include <functional>
-#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 
 namespace gf {
 
 class Engine;
-class Pointer;
-
-// Mouse and touch into the engine's pointer. The first finger down is the primary button and other
-// fingers are ignored until it lifts; mouse events the platform made up from a touch are dropped, so a
-// touch is never counted twice. Positions are window pixels, origin top left.
-class PointerFeed {
-public:
-    explicit PointerFeed(Pointer& pointer) : pointer_(pointer) {}
-    void MouseDown(glm::vec2 px, bool fromTouch);
-    void MouseUp(glm::vec2 px, bool fromTouch);
-    void MouseMove(glm::vec2 px, bool fromTouch);
-    void FingerDown(int64_t finger, glm::vec2 px);
-    void FingerMove(int64_t finger, glm::vec2 px);
-    void FingerUp(int64_t finger, glm::vec2 px);
-
-private:
-    Pointer& pointer_;
-    bool fingerDown_ = false;
-    int64_t finger_ = 0;
-};
 
 struct WindowConfig {
     int width = 540, height = 960;  // portrait, in screen points (high-DPI windows get more pixels)
@@ -39,6 +21,12 @@ struct WindowConfig {
     // Write the frame shown at this game time to a PNG and stop (empty path: play on).
     std::string screenshotPath;
     double screenshotAt = 0.0;
+    // Game time advances by whole frames of the target rate (a reproducible run, as headless).
+    bool virtualClock = false;
+    // With the virtual clock: no pacing, and only as many pictures as keep the window responsive.
+    bool fast = false;
+    // Prints the frames' times (GameLoop::FrameStatsJson) when the run ends.
+    bool frameStats = false;
 };
 
 class WindowHost {
@@ -50,8 +38,10 @@ public:
 
     // Opens the window and its context; false (with a log line) when it cannot.
     bool Open(const WindowConfig& config);
-    // Runs frames until the window closes, Esc, or the engine asks to quit; returns the exit code.
-    int Run(Engine& engine);
+    // Runs the engine's frames until the window closes, Esc, or the engine asks to quit, and returns the
+    // exit code. The host owns the engine from here: in the browser the page's animation frames go on
+    // running it (and the host) after Run has returned at once, for as long as the page is open.
+    int Run(std::unique_ptr<Engine> engine);
 
     // Fired with false when the window is minimised or loses focus, with true when it is back.
     std::function<void(bool shown)> onGameVisibility;
