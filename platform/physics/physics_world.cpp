@@ -7,12 +7,72 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <LinearMath/btAlignedAllocator.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace gf {
 
 namespace {
+
+// Bullet makes and drops small objects as pairs of bodies meet and part (a compound's pair cache,
+// say), each through malloc. Its blocks are kept here instead, by power-of-two size, and handed out
+// again: a running match allocates nothing once it has met each kind of pair. Everything Bullet
+// does runs on the main thread. Under AddressSanitizer the blocks go back to the C library, so that
+// a use after free is still caught.
+class BulletBlocks {
+public:
+    static void* Alloc(size_t size) {
+        const int cls = Class(size);
+        if (cls >= kClasses) return Wrap(std::malloc(size + sizeof(Header)), kClasses);
+        if (Free* f = free_[cls]) {
+            free_[cls] = f->next;
+            return Wrap(f, cls);
+        }
+        return Wrap(std::malloc((size_t{1} << cls) + sizeof(Header)), cls);
+    }
+    static void Release(void* p) {
+        if (!p) return;
+        Header* h = static_cast<Header*>(p) - 1;
+        const int cls = h->cls;
+        if (cls >= kClasses) {
+            std::free(h);
+            return;
+        }
+        Free* f = reinterpret_cast<Free*>(h);
+        f->next = free_[cls];
+        free_[cls] = f;
+    }
+
+private:
+    static constexpr int kMinClass = 4, kClasses = 17;  // 16 bytes to 64 KiB kept
+    struct alignas(16) Header {
+        int cls;
+    };
+    struct Free {
+        Free* next;
+    };
+    static int Class(size_t size) {
+        int cls = kMinClass;
+        while (cls < kClasses && (size_t{1} << cls) < size) ++cls;
+        return cls;
+    }
+    static void* Wrap(void* block, int cls) {
+        if (!block) return nullptr;
+        Header* h = static_cast<Header*>(block);
+        h->cls = cls;
+        return h + 1;
+    }
+    static inline Free* free_[kClasses] = {};
+};
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Before any Bullet object exists: a block must go back to the allocator that made it.
+[[maybe_unused]] const bool kBulletBlocks = (btAlignedAllocSetCustom(BulletBlocks::Alloc, BulletBlocks::Release), true);
+#endif
 
 // Contact points closer than this count as touching.
 constexpr float kTouchDistance = 0.01f;
