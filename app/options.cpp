@@ -43,6 +43,7 @@ int ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--matches", o.matches, "Autoplay: matches to play")->check(CLI::PositiveNumber);
     app.add_flag("--shop", o.shop, "Autoplay: after every match, visit the shop and spend the coins like a player");
     app.add_option("--miss", o.miss, "Autoplay: chance that a shift is a random tap")->check(kFinite & CLI::Range(0.0, 1.0));
+    app.add_option("--practice", o.practice, "Open the practice range of a sport already reached (soccer, basketball, bowling, swimming_pool, golf); --input plays it");
     app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");

@@ -18,6 +18,7 @@ struct RunOptions {
     int matches = 1;
     double miss = 0.0;
     bool shop = false;           // autoplay: visit the shop after every match
+    std::string practice;        // a sport whose practice range opens at start-up
     int width = 540, height = 960;
     bool fullscreen = false;
     bool fast = false;           // autoplay in a window: as fast as the machine allows

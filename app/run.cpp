@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/autoplay.h"
+#include "app/practice_run.h"
 
 #include "content/game_scene.h"
 #include "game/save_manager.h"
@@ -91,6 +92,18 @@ int HeadlessScreenshot(Engine& engine, const RunOptions& o) {
     return WritePng(o.screenshot, o.width, o.height, renderer.ReadPixels(o.width, o.height)) ? 0 : 1;
 }
 
+// False (logged) when --practice names no sport.
+bool StartPracticeOption(Engine& engine, const RunOptions& o, int* exitCode = nullptr) {
+    if (o.practice.empty()) return true;
+    const auto sport = ParseSport(o.practice);
+    if (!sport) {
+        Log::Error("practice: no sport called \"" + o.practice + "\"; use soccer, basketball, bowling, swimming_pool or golf");
+        return false;
+    }
+    StartPractice(engine, *sport, stdout, exitCode);
+    return true;
+}
+
 int RunHeadless(const RunOptions& o) {
     EngineConfig config;
     config.seed = o.seed;
@@ -106,12 +119,14 @@ int RunHeadless(const RunOptions& o) {
     if (!o.audioOut.empty() && !audio.WriteWav(o.audioOut)) return kExitBadInput;
     BuildGameScene(engine);
     if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed, o.shop});
+    if (!StartPracticeOption(engine, o)) return 2;
     // The virtual clock advances by whole frames of the target frame rate.
     while (!engine.quitRequested) {
         const double frame = VirtualFrameSeconds(engine.time());
         if (screenshot && engine.time().timeDouble() >= o.at - frame * 0.5) return HeadlessScreenshot(engine, o);
         if (o.seconds > 0.0 && engine.time().timeDouble() >= o.seconds - frame * 0.5) break;
-        if (o.seconds <= 0.0 && !screenshot && !o.autoplay && (!haveScript || script.finished())) break;
+        if (o.seconds <= 0.0 && !screenshot && !o.autoplay && (!haveScript || script.finished()) && !PracticeBusy(engine))
+            break;
         if (haveScript) script.Feed(engine.time().realtimeDouble(), engine.pointer());
         engine.Frame(frame);
         // Time standing still (a tutorial panel) must not hang a timed run.
@@ -125,6 +140,7 @@ int RunHeadless(const RunOptions& o) {
         Log::Error("screenshot: the run ended before game time " + std::to_string(o.at) + " s; no screenshot taken");
         return 1;
     }
+    if (const int code = PracticeExitCode(engine)) return code;
     return AutoplayExitCode(engine);
 }
 
@@ -156,7 +172,10 @@ int RunWindow(const RunOptions& o) {
     };
     BuildGameScene(*engine);
     if (o.autoplay) StartAutoplay(*engine, {o.matches, o.miss, o.seed, o.shop});
-    return host.Run(std::move(engine));
+    int practiceCode = 0;  // the window takes the engine with it, so the session reports here
+    if (!StartPracticeOption(*engine, o, &practiceCode)) return 2;
+    const int code = host.Run(std::move(engine));
+    return practiceCode ? practiceCode : code;
 }
 
 } // namespace

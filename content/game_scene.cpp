@@ -4,9 +4,11 @@
 #include "content/enemy_controller_content.h"
 #include "content/level_flow_content.h"
 #include "content/player_content.h"
+#include "content/practice_content.h"
 #include "content/sounds_content.h"
 #include "driving/player_controller.h"
 #include "game/game_manager.h"
+#include "game/practice_range.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 
@@ -30,6 +32,10 @@ void BuildGameScene(Engine& engine) {
     GameObject& managersObject = engine.scene().Instantiate(managers);
     // Handed over before the first frame runs the game manager's Start, which loads the saved car.
     managersObject.GetComponent<GameManager>()->playerController = &player;
+    if (auto* practice = managersObject.GetComponent<PracticeRange>()) {
+        practice->playerController = &player;
+        BuildPracticeArc(*practice, PracticeAssetPath());
+    }
     BuildEnemyController(engine, managersObject);
 }
 

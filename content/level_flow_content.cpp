@@ -2,6 +2,7 @@
 
 #include "content/bowling_content.h"
 #include "content/level_templates.h"
+#include "content/practice_content.h"
 #include "content/screens_content.h"
 #include "game/ui.h"
 #include "game/world.h"
@@ -40,6 +41,7 @@ void AddLevelFlow(GameObject& managers) {
     AddBowlingPins(zone.levelPrefabs[static_cast<size_t>(GameMode::Bowling)].level,
                    std::make_shared<const BowlingContent>(LoadBowlingContent(BowlingAssetPath())));
     AddBonusWheels(zone.bonusPrefabs, std::make_shared<const BonusContent>(LoadBonusContent(BonusAssetPath())));
+    AddPracticeRange(managers);
     auto& ui = managers.AddComponent<UI>();
     zone.loadingPanel = BuildScreens(ui, ScreensAssetPath());
 }

@@ -28,10 +28,13 @@ void AddImage(GameObject& obj, const Entry& j) {
         "type", {{"simple", Image::Type::Simple}, {"sliced", Image::Type::Sliced}, {"filled", Image::Type::Filled}},
         Image::Type::Simple);
     if (image.type == Image::Type::Filled) {
-        image.fillMethod = j.Choice<Image::FillMethod>(
-            "fill", {{"horizontal", Image::FillMethod::Horizontal}, {"vertical", Image::FillMethod::Vertical}},
-            Image::FillMethod::Horizontal);
-        image.fillOrigin = 0;
+        image.fillMethod = j.Choice<Image::FillMethod>("fill",
+                                                       {{"horizontal", Image::FillMethod::Horizontal},
+                                                        {"vertical", Image::FillMethod::Vertical},
+                                                        {"radial90", Image::FillMethod::Radial90}},
+                                                       Image::FillMethod::Horizontal);
+        image.fillOrigin = j.Int("fillOrigin", 0, Between(0, 3));
+        image.fillClockwise = j.Bool("clockwise", true);
         image.SetFillAmount(j.Number("fillAmount", 1.0f, Between(0.0, 1.0)));
     }
 }
@@ -76,6 +79,7 @@ GameObject& BuildOverlayNode(Scene& scene, const Entry& node, Transform* parent,
     }
     rect.pivot = node.Vec2("pivot", rect.pivot);
     rect.anchoredPosition = node.Vec2("pos", rect.anchoredPosition);
+    if (node.Has("rotation")) rect.SetRotation(node.Number("rotation", 0.0f));
     if (node.Has("image")) AddImage(obj, node.Child("image"));
     if (node.Has("text")) AddText(obj, node.Child("text"));
     if (node.Has("input")) AddInput(obj, node.Child("input"));

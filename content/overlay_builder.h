@@ -5,7 +5,9 @@
 //     "image": { "sprite": "pill", "type": "sliced", "color": "#2fc95a" }, "button": true,
 //     "children": [ ... ] }
 //
-// "stretch": true fills the parent (with "inset"); "active": false stores the node hidden.
+// "stretch": true fills the parent (with "inset"); "active": false stores the node hidden;
+// "rotation" turns the node (degrees, counter-clockwise). Filled images take "fill" (horizontal,
+// vertical, radial90), "fillOrigin" and "clockwise".
 // A bad value takes its default with a log line; a child that is no object is left out alone.
 #include "content/content_reader.h"
 

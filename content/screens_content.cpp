@@ -2,9 +2,15 @@
 
 #include "content/car_pictures.h"
 #include "content/overlay_builder.h"
+#include "driving/anglemeter.h"
 #include "driving/player_controller.h"
+#include "game/bonus_bar.h"
 #include "game/game_manager.h"
+#include "game/map_panel.h"
+#include "game/map_progress.h"
+#include "game/practice_range.h"
 #include "game/ui.h"
+#include "game/zone_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/game_object.h"
@@ -19,6 +25,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/overlay.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 #include "rewards/achievements.h"
 #include "rewards/chest.h"
@@ -272,6 +279,142 @@ void Bind(UI& ui, Binder& b) {
     if (ui.inputField) ui.inputField->onEndEdit.AddListener([screens](const std::string&) { screens->InputFieldEnded(); });
 }
 
+// The sport map, its buttons and the practice buttons.
+MapPanel* BindMapPanel(Binder& b, const Entry& look, ZoneManager* zone, PracticeRange* practice) {
+    GameObject* panel = b.Node("MapPanel");
+    if (!panel) return nullptr;
+    auto& map = panel->AddComponent<MapPanel>();
+    map.zoneManager = zone;
+    map.practiceRange = practice;
+    map.unlockColors = {look.ColorAt("unlockedColor", Colors::White), look.ColorAt("unlockedLockColor", Colors::Clear)};
+    for (int i = 1; i < MapPanel::kSports; ++i) {
+        map.buttonImage[static_cast<size_t>(i - 1)] = b.Part<Image>(("Sport" + std::to_string(i)).c_str());
+        map.lockImage[static_cast<size_t>(i - 1)] = b.Part<Image>(("SportLock" + std::to_string(i)).c_str());
+    }
+    map.selectedRect = b.Part<RectTransform>("MapMarker");
+    map.bonusActiveWarning = b.Node("BonusWarning");
+    if (GameObject* view = b.Node("MapView")) {
+        auto& scroll = view->AddComponent<ScrollRect>();
+        scroll.content = b.Part<RectTransform>("MapContent");
+        map.scroll = &scroll;
+    }
+    MapPanel* m = &map;
+    for (int i = 0; i < MapPanel::kSports; ++i) {
+        b.OnClick(("Sport" + std::to_string(i)).c_str(), [m, i] { m->OnClickSportButton(i); });
+        const std::string practiceButton = "PracticeButton" + std::to_string(i);
+        map.practiceButtons[static_cast<size_t>(i)] = b.Node(practiceButton.c_str());
+        b.OnClick(practiceButton.c_str(), [m, i] { m->OnClickPracticeButton(i); });
+    }
+    b.OnClick("MapButton", [m] { m->OnClickMapButton(); });
+    b.OnClick("MapBackButton", [m] { m->OnClickBackButton(); });
+    return m;
+}
+
+void BindPracticeRange(Binder& b, PracticeRange& range, MapPanel* map) {
+    if (GameObject* gauge = b.Node("Anglemeter")) {
+        auto& meter = gauge->AddComponent<Anglemeter>();
+        meter.angleTMP = b.Part<Text>("AngleLabel");
+        meter.frontLine = b.Part<Image>("AngleLine");
+        meter.frontLimitLine = b.Part<Image>("AngleLimitLine");
+        meter.arrowRotate = b.Part<RectTransform>("AngleArrow");
+        range.anglemeter = &meter;
+    }
+    range.mapPanel = map;
+    range.panel = b.Node("PracticePanel");
+    range.titleTMP = b.Part<Text>("PracticeTitle");
+    range.scoreTMP = b.Part<Text>("PracticeScore");
+    range.makeWay = {b.Node("TopBar")};
+    PracticeRange* r = &range;
+    b.OnClick("PracticeBackButton", [r] { r->OnClickBackButton(); });
+}
+
+// The sport progress bar after a win and the bonus bar under the level label.
+void BindProgressBars(UI& ui, Binder& b, const Entry& look, ZoneManager* zone) {
+    MapProgress* progress = nullptr;
+    if (GameObject* node = b.Node("MapProgress")) {
+        progress = &node->AddComponent<MapProgress>();
+        progress->frontImage = b.Part<Image>("MapProgressFill");
+        progress->leftRightImages = {b.Part<Image>("MapProgressLeft"), b.Part<Image>("MapProgressRight")};
+        Sprites& sprites = ui.engine().System<Sprites>();
+        for (const std::string& icon : look.Texts("sportIcons")) progress->maps.push_back(sprites.Get(icon));
+        if (progress->maps.size() < static_cast<size_t>(kGameModeCount))
+            look.Fault("sportIcons", "names fewer than five sports", "the bar's ends keep their pictures");
+        ui.mapProgress = progress;
+    }
+    BonusBar* bonus = nullptr;
+    if (GameObject* node = b.Node("BonusBar")) {
+        bonus = &node->AddComponent<BonusBar>();
+        for (int i = 0; i < 4; ++i)
+            if (Image* slot = b.Part<Image>(("BonusLit" + std::to_string(i)).c_str())) {
+                slot->SetEnabled(i == 0);  // one lit slot: the counter starts at one
+                bonus->slotImages.emplace_back(slot);
+            }
+    }
+    if (zone) {
+        zone->mapProgress = progress;
+        zone->bonusBar = bonus;
+    }
+}
+
+void BindMap(UI& ui, Binder& b, const Entry& look) {
+    ZoneManager* zone = ui.GetComponent<ZoneManager>();
+    PracticeRange* practice = ui.GetComponent<PracticeRange>();
+    BindProgressBars(ui, b, look, zone);
+    MapPanel* map = BindMapPanel(b, look, zone, practice);
+    if (practice) BindPracticeRange(b, *practice, map);
+}
+
+AnimProperty ReadProperty(const Entry& track) {
+    return track.Choice<AnimProperty>("property",
+                                      {{"scale", AnimProperty::LocalScale},
+                                       {"anchoredPosition", AnimProperty::AnchoredPosition},
+                                       {"active", AnimProperty::Active},
+                                       {"alpha", AnimProperty::Alpha}},
+                                      AnimProperty::LocalScale);
+}
+
+// A key's value: a scale of one number is the same on x and y; z stays 1.
+glm::vec4 KeyValue(AnimProperty property, const std::vector<float>& v) {
+    glm::vec4 out(0.0f);
+    for (size_t i = 0; i < v.size() && i < 4; ++i) out[static_cast<int>(i)] = v[i];
+    if (property == AnimProperty::LocalScale) {
+        if (v.size() == 1) out.y = out.x;
+        out.z = 1.0f;
+    }
+    return out;
+}
+
+// Small clips from the "animations" list: each names its node, and tracks of its children.
+void AddAnimations(Binder& b, const Entry& doc) {
+    for (const Entry& a : doc.List("animations")) {
+        GameObject* obj = b.Node(a.Text("node", "").c_str());
+        if (!obj) continue;
+        auto* animator = obj->GetComponent<Animator>();
+        if (!animator) animator = &obj->AddComponent<Animator>();
+        AnimClip clip;
+        clip.name = a.Text("clip", "clip");
+        clip.length = a.Number("length", 1.0f, content::Positive());
+        clip.loop = a.Bool("loop", false);
+        for (const Entry& t : a.List("tracks")) {
+            AnimTrack track;
+            track.path = t.Text("target", "");
+            track.property = ReadProperty(t);
+            for (const Entry& key : t.List("keys"))
+                track.keys.push_back({key.Number("time", 0.0f, content::AtLeast(0.0)), KeyValue(track.property, key.Numbers("value")),
+                                      key.Choice<Ease>("ease",
+                                                       {{"linear", Ease::Linear},
+                                                        {"outQuad", Ease::OutQuad},
+                                                        {"outBack", Ease::OutBack},
+                                                        {"inOutQuad", Ease::InOutQuad}},
+                                                       Ease::InOutQuad)});
+            clip.tracks.push_back(std::move(track));
+        }
+        animator->clips.push_back(std::move(clip));
+        if (a.Bool("idle", false)) animator->idleClip = animator->clips.back().name;
+        if (a.Bool("unscaled", false)) animator->useUnscaledTime = true;
+    }
+}
+
 } // namespace
 
 std::string ScreensAssetPath() { return AssetFolder::File("screens.json"); }
@@ -291,6 +434,8 @@ GameObject* BuildScreens(UI& ui, const std::string& path) {
     Binder binder(nodes, file.path());
     Bind(ui, binder);
     BindRewards(ui, binder, doc.Child("shop"), doc.Child("chest"));
+    BindMap(ui, binder, doc.Child("map"));
+    AddAnimations(binder, doc);
     if (doc.Has("chestAnimation") && ui.endExpChest) AddChestAnimation(ui.endExpChest->gameObject(), doc.Child("chestAnimation"));
     return binder.Node("LoadingPanel");
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The screen overlay of the game: menu, end panels, counters, tutorial panels, loading panel,
-// built from assets/screens.json and bound to the screens component.
+// The screen overlay of the game: menu, end panels, counters, tutorial panels, loading panel, the
+// sport map with its progress bars and the practice range's overlay, built from assets/screens.json
+// and bound to the screens component and the managers beside it.
 #include <string>
 
 namespace gf {

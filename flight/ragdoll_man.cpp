@@ -33,6 +33,18 @@ void RagdollMan::Throw(const glm::vec3& end, const glm::vec3& startPoint, float 
         if (body) body->AddForce(impulse, ForceMode::Impulse);
 }
 
+glm::vec3 RagdollMan::LaunchVelocity(const glm::vec3& end, const glm::vec3& startPoint, float angle) const {
+    float mass = 0.0f;
+    int count = 0;
+    for (Rigidbody* body : Bodies())
+        if (body) {
+            mass += body->mass();
+            ++count;
+        }
+    if (mass <= 0.0f) return glm::vec3(0.0f);
+    return LaunchImpulse(end, startPoint, angle) * (static_cast<float>(count) / mass);
+}
+
 void RagdollMan::ReflectFromWall(const glm::vec3& normal) {
     if (!rb_Head) return;
     ChangeVelocity(WallBounceVelocity(rb_Head->velocity(), normal));

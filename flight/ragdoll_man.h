@@ -35,6 +35,9 @@ public:
 
     // Activates the man, places his root at startPoint and gives every body the launch impulse.
     void Throw(const glm::vec3& end, const glm::vec3& startPoint, float angle);
+    // The velocity of the man's centre of mass just after Throw with these arguments: every body
+    // takes the same impulse, so the whole man moves by all of them over his whole mass.
+    glm::vec3 LaunchVelocity(const glm::vec3& end, const glm::vec3& startPoint, float angle) const;
     // Bounce off a wall: all bodies take the head's velocity mirrored at the wall.
     void ReflectFromWall(const glm::vec3& normal);
 

@@ -1,6 +1,7 @@
 #include "game/ui.h"
 
 #include "game/game_manager.h"
+#include "game/shown.h"
 #include "game/map_progress.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -17,10 +18,6 @@
 namespace gf {
 
 namespace {
-
-void SetShown(const Ref<GameObject>& obj, bool shown) {
-    if (obj && obj->activeSelf() != shown) obj->SetActive(shown);
-}
 
 bool Shown(const Ref<GameObject>& obj) { return obj && obj->activeSelf(); }
 

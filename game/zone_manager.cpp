@@ -129,15 +129,23 @@ void ZoneManager::ShowLoading(bool shown) {
     if (loadingPanel) loadingPanel->SetActive(shown);
 }
 
-Routine ZoneManager::LoadZone(GameMode gameMode, int cashLevel) {
+Routine ZoneManager::LoadZone(GameMode gameMode, int cashLevel) { return PlaceZone(gameMode, cashLevel, true); }
+
+void ZoneManager::LoadPracticeZone(GameMode gameMode, int cashLevel) {
+    StartRoutine(PlaceZone(gameMode, cashLevel, false));
+}
+
+Routine ZoneManager::PlaceZone(GameMode gameMode, int cashLevel, bool forMatch) {
     if (!IsGameMode(static_cast<int32_t>(gameMode))) {
         // A sport number from a damaged record or a stray map button: soccer rather than a bad index.
         Log::Error("zone manager: no sport " + std::to_string(static_cast<int>(gameMode)) + "; placing soccer");
         gameMode = GameMode::Soccer;
     }
     ++loading_;
-    placedLevel_ = cashLevel;
-    ShowLoading(true);
+    if (forMatch) {
+        placedLevel_ = cashLevel;
+        ShowLoading(true);
+    }
     if (GameObject* old = lastZoneLoaded.get()) {
         engine().scene().Destroy(*old);
         co_await NextFrame();
@@ -158,13 +166,13 @@ Routine ZoneManager::LoadZone(GameMode gameMode, int cashLevel) {
             Log::Error(std::string("zone manager: no level of ") + GameModeName(gameMode) + " can be built; nothing placed");
     }
     if (number > 0) {
-        placedLevel_ = number;
+        if (forMatch) placedLevel_ = number;
         lastZoneLoaded = &engine().scene().Instantiate(levelPrefabs[static_cast<size_t>(gameMode)].level[static_cast<size_t>(number - 1)]);
     }
     GameManager::Instance->SetGameMode(gameMode);
-    if (createNewEnemy) createNewEnemy();
+    if (createNewEnemy && forMatch) createNewEnemy();
     co_await NextFrame();
-    ShowLoading(false);
+    if (forMatch) ShowLoading(false);
     --loading_;
 }
 

@@ -50,6 +50,9 @@ public:
     void CalculateBonus();
 
     Routine LoadZone(GameMode gameMode, int cashLevel);
+    // Places a level for the practice range: no opponents, no loading panel, and the level that Retry
+    // places stays the match's own.
+    void LoadPracticeZone(GameMode gameMode, int cashLevel);
     Routine LoadBonus();
     Routine ShowMapProgress();
 
@@ -65,6 +68,7 @@ public:
 private:
     void ShowLoading(bool shown);
     void StartLoadZone(GameMode gameMode, int cashLevel);
+    Routine PlaceZone(GameMode gameMode, int cashLevel, bool forMatch);
     bool Playable(GameMode gameMode, int cashLevel) const;
 
     bool bonusLvl = false;

@@ -1,5 +1,6 @@
 #include "rewards/chest.h"
 
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -139,6 +140,7 @@ void Chest::OnClickChest() {
     if (chestImage && chestSprites.size() > 1) chestImage->sprite = chestSprites[1];
     if (treasureChestGlowRays) treasureChestGlowRays->Play();
     if (auto* animator = GetComponent<Animator>()) animator->SetTrigger("open");
+    engine().System<Audio>().PlaySound("chest_open");
     ShowPiece(closedHint, false);
     ShowPiece(rewardRow, true);
     ShowPiece(closeButton, true);

@@ -1,6 +1,7 @@
 // Rules the source tree keeps, checked on the real files: folders include only folders below them,
-// only platform/ sees the SDL, OpenGL, Bullet, Box2D and stb headers, and every identifier is plain
-// ASCII with a spelling C++ does not reserve.
+// only platform/ sees the SDL, OpenGL, Bullet, Box2D and stb headers, every identifier is plain ASCII
+// with a spelling C++ does not reserve, and no two sources of one folder keep an internal name of the
+// same spelling, since a unity build compiles them as one file.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -259,6 +259,85 @@ Sprite Sprites::DefineFlag(const std::string& name, const FlagDesc& flag) {
     return Sprite(info);
 }
 
+// The five sports' icons for the map and the progress bar, and the badge over a locked sport.
+template <class Make>
+void DrawSportIcons(Make& make) {
+    const Color ink = Rgb(0x2B2D42);
+    make("sport_soccer", 128, 128, [&](Painter& p) {
+        const glm::vec2 c(64, 64);
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 60); }, ink);
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 55); }, kWhite);
+        const auto centre = StarPoints(c, 20, 1.0f, 5);  // a pentagon: every other point of a star
+        std::vector<glm::vec2> pent;
+        for (size_t i = 0; i < centre.size(); i += 2) pent.push_back(centre[i]);
+        p.Fill([&](glm::vec2 q) { return SdPolygon(q, pent); }, ink);
+        for (const glm::vec2& v : pent) {
+            const glm::vec2 out = c + (v - c) * 2.45f;
+            p.Fill([&](glm::vec2 q) { return SdSegment(q, v, out, 3.5f); }, ink);
+            p.Fill([&](glm::vec2 q) { return std::max(SdCircle(q, c + (v - c) * 2.9f, 15), SdCircle(q, c, 55)); }, ink);
+        }
+    });
+    make("sport_basketball", 128, 128, [&](Painter& p) {
+        const glm::vec2 c(64, 64);
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 60); }, Rgb(0x9A4A12));
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 55); }, Rgb(0xF28C28));
+        const Color seam = Rgb(0x5A2A0A);
+        p.Fill([&](glm::vec2 q) {
+            const float lines = std::min(std::abs(q.x - 64) - 2.5f, std::abs(q.y - 64) - 2.5f);
+            const float curves = std::min(std::abs(SdCircle(q, {-6, 64}, 56)) - 2.5f, std::abs(SdCircle(q, {134, 64}, 56)) - 2.5f);
+            return std::max(std::min(lines, curves), SdCircle(q, c, 55));
+        }, seam);
+    });
+    make("sport_bowling", 128, 128, [&](Painter& p) {
+        const Color red = Rgb(0xE63946);
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, {64, 64}, 60); }, Rgb(0x4B2E83));
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, {64, 64}, 55); }, Rgb(0x8E6CEF));
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, {46, 82}, 26); }, Rgb(0x1D3557));
+        p.Fill([&](glm::vec2 q) { return std::min(SdCircle(q, {39, 73}, 4), std::min(SdCircle(q, {51, 70}, 4), SdCircle(q, {46, 85}, 4))); }, Rgb(0x0B1A2E));
+        auto pin = [](glm::vec2 q) {
+            const float head = SdCircle(q, {84, 30}, 11);
+            const float neck = SdRoundBox(q, {84, 46}, {6, 10}, 4);
+            const float body = SdCircle(q, {84, 80}, 20);
+            const float base = SdRoundBox(q, {84, 96}, {14, 10}, 5);
+            return std::min(std::min(head, neck), std::min(body, base));
+        };
+        p.Fill([&](glm::vec2 q) { return pin(q) - 3.0f; }, ink);
+        p.Fill(pin, kWhite);
+        p.Fill([&](glm::vec2 q) { return std::max(pin(q), std::abs(q.y - 45) - 3.0f); }, red);
+        p.Fill([&](glm::vec2 q) { return std::max(pin(q), std::abs(q.y - 54) - 3.0f); }, red);
+    });
+    make("sport_pool", 128, 128, [&](Painter& p) {
+        const glm::vec2 c(64, 64);
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 60); }, Rgb(0x1E88E5));
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 55); }, Rgb(0x4FC3F7));
+        p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, c, 36)) - 13; }, kWhite);
+        p.Fill([&](glm::vec2 q) {
+            const glm::vec2 d = q - c;
+            const float a = std::atan2(d.y, d.x) + glm::pi<float>() / 4;
+            const float band = std::abs(std::sin(2.0f * a)) > 0.6f ? -1.0f : 1.0f;  // four red quarters
+            return std::max(std::abs(SdCircle(q, c, 36)) - 13, band);
+        }, Rgb(0xE63946));
+    });
+    make("sport_golf", 128, 128, [&](Painter& p) {
+        const glm::vec2 c(64, 64);
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 60); }, Rgb(0x2E7D32));
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 55); }, Rgb(0x66BB6A));
+        p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 100}, {22, 7}, 7); }, Rgb(0x1B3A1C));
+        p.Fill([&](glm::vec2 q) { return SdSegment(q, {64, 100}, {64, 22}, 3); }, kWhite);
+        const std::vector<glm::vec2> flag{{66, 20}, {100, 32}, {66, 44}};
+        p.Fill([&](glm::vec2 q) { return SdPolygon(q, flag); }, Rgb(0xE63946));
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, {40, 94}, 9); }, kWhite);
+    });
+    make("lock_badge", 128, 128, [&](Painter& p) {
+        p.Fill([&](glm::vec2 q) { return SdCircle(q, {64, 64}, 62); }, Color(0.12f, 0.13f, 0.2f, 0.62f));
+        p.Fill([&](glm::vec2 q) { return std::max(std::abs(SdCircle(q, {64, 52}, 20)) - 6.5f, q.y - 58); }, kSteel);
+        p.Rect({37.5f, 52}, {50.5f, 64}, kSteel);
+        p.Rect({77.5f, 52}, {90.5f, 64}, kSteel);
+        p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 80}, {32, 24}, 7); }, Rgb(0xD9DEE8));
+        p.Fill([&](glm::vec2 q) { return std::min(SdCircle(q, {64, 76}, 6.5f), SdSegment(q, {64, 76}, {64, 90}, 3)); }, kInk);
+    });
+}
+
 void Sprites::DrawBuiltIns() {
     auto make = [&](const std::string& name, int w, int h, const std::function<void(Painter&)>& draw,
                     glm::vec4 border = glm::vec4(0.0f)) {
@@ -479,6 +558,7 @@ void Sprites::DrawBuiltIns() {
         p.Fill([&](glm::vec2 q) { return SdSegment(q, {18, 18}, {78, 78}, 6); }, Rgb(0xFF4D5E));
     });
     make("flag_pole", 32, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdSegment(q, {16, 6}, {16, 122}, 4); }, kWhite); });
+    DrawSportIcons(make);
     ++version_;
 }
 

@@ -19,6 +19,8 @@
 //   icons:  "coin", "chest", "chest_open", "star", "lock", "trophy", "gift", "map", "cart",
 //           "slash" (a red bar to lay over an icon that is switched off)
 //   tiles:  "slot" (a rounded tile with a darker lower lip, tint it) and "slot_lock" (the same, locked)
+//   sports: "sport_soccer", "sport_basketball", "sport_bowling", "sport_pool", "sport_golf";
+//           "lock_badge" (a dim disc with a padlock, laid over a locked sport's button)
 //
 // Quarter-circle sprites ("gauge_dial", "gauge_band") have their centre at the bottom-left corner of the
 // sprite: the arc runs from straight up to straight right. A needle at rotation 0 points up; rotating it by

@@ -112,6 +112,11 @@ void Overlay::BeforeFrame() {
     if (InputField* f = focused_.get(); f && !f->isFocused()) focused_.Reset(static_cast<InputField*>(nullptr));
 }
 
+void Overlay::CancelPress() {
+    if (Button* b = static_cast<Button*>(pressedButton_.get())) b->pressed_ = false;
+    pressedButton_.Reset(static_cast<Component*>(nullptr));
+}
+
 InputField* Overlay::focusedField() const {
     InputField* f = focused_.get();
     return f && f->isFocused() && f->isActiveAndEnabled() ? f : nullptr;

@@ -31,6 +31,9 @@ public:
     bool wantsTextInput() const;
     InputField* focusedField() const;
 
+    // The press in progress clicks nothing when it is released (a scroll view took it for a drag).
+    void CancelPress();
+
     // Whether the pointer is over a click-catching overlay graphic now.
     bool PointerOverUi() const { return pointerOverUi_; }
     // Whether the press held now (or just made or released) went down on a click-catching overlay
