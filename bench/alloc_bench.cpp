@@ -6,10 +6,12 @@
 //
 // A frame here is all that happens between two ends of the engine's frame: in a window that is the
 // picture, the swap and the window's events too. The frames of the third match count (the first
-// one of a new player shows the tutorial panels, and pools fill in the first ones), less the first frames of each phase (its first
-// effects and labels are made then) and the frames of a gear shift, the throw and the landing.
+// one of a new player shows the tutorial panels, and pools fill in the first ones), less the first
+// frames of each phase (its first effects and labels are made then) and the frames of a gear
+// shift, the throw and the landing. In a window the GL driver, X and SDL allocate on their own in
+// every frame, the bare window's too: those are counted apart (driver_allocs_per_frame).
 //
-// GF_ALLOC_SITES=1 prints where the counted allocations came from.
+// GF_ALLOC_SITES=1 prints where the game's counted allocations came from.
 #include "app/autoplay.h"
 #include "bench/bare/bare_window.h"
 #include "content/game_scene.h"
@@ -52,15 +54,45 @@ Site gSites[kMaxSites];
 int gSiteCount = 0;
 bool gRecordSites = false;
 
+// A window's frame also allocates inside the GL driver, X and SDL, as the bare window's does: an
+// allocation is the game's unless the first caller outside the C and C++ runtimes is one of those.
+bool DriverLibrary(const char* name) {
+    static const char* const kDriver[] = {"dri", "libGL", "glapi", "libX", "libxcb", "SDL2", "LLVM", "epoxy", "libdrm",
+                                          "libgbm", "libEGL", "libxshm", "libexpat", "libz"};
+    for (const char* d : kDriver)
+        if (std::strstr(name, d)) return true;
+    return false;
+}
+bool RuntimeLibrary(const char* name) {
+    return std::strstr(name, "libc.so") || std::strstr(name, "libstdc++") || std::strstr(name, "libgcc") ||
+           std::strstr(name, "libm.so");
+}
+thread_local long tDriverCount = 0;
+
 inline void Note() {
     if (!tCounting || tInHook) return;
-    ++tCount;
-    if (gRecordSites && gSiteCount < kMaxSites) {
-        tInHook = true;
-        Site& s = gSites[gSiteCount++];
-        s.depth = backtrace(s.frames, kSiteDepth);
-        tInHook = false;
+    tInHook = true;
+    void* frames[kSiteDepth];
+    const int depth = backtrace(frames, kSiteDepth);
+    bool driver = false;
+    for (int i = 2; i < depth; ++i) {
+        Dl_info info{};
+        if (!dladdr(frames[i], &info) || !info.dli_fname) break;
+        if (RuntimeLibrary(info.dli_fname)) continue;
+        driver = DriverLibrary(info.dli_fname);
+        break;
     }
+    if (driver) {
+        ++tDriverCount;
+    } else {
+        ++tCount;
+        if (gRecordSites && gSiteCount < kMaxSites) {
+            Site& s = gSites[gSiteCount++];
+            std::memcpy(s.frames, frames, sizeof frames);
+            s.depth = depth;
+        }
+    }
+    tInHook = false;
 }
 
 }  // namespace
@@ -176,6 +208,7 @@ constexpr int kCountedMatch = 2;
 
 struct FrameStats {
     long frames = 0, allocations = 0, framesAllocating = 0;
+    long driverAllocations = 0;  // inside the GL driver, X and SDL
 };
 struct Counts {
     FrameStats driving, flight;
@@ -189,8 +222,8 @@ public:
     int order() const override { return 2000; }  // after the built-in player
 
     void EndOfFrame() override {
-        const long allocated = tCount;
-        tCount = 0;
+        const long allocated = tCount, driverAllocated = tDriverCount;
+        tCount = tDriverCount = 0;
         tCounting = true;
         Stage stage = Stage::Before;
         int gear = 0;
@@ -216,6 +249,7 @@ public:
             Stats& s = stage == Stage::Driving ? driving : flight;
             ++s.frames;
             s.allocations += allocated;
+            s.driverAllocations += driverAllocated;
             if (allocated > 0) ++s.framesAllocating;
             countedSites_ = gSiteCount;
         } else {
@@ -257,14 +291,16 @@ struct FreshDataFolder {
 
 
 void Report(benchmark::State& state, const Counts& w) {
-    const auto perFrame = [](const AllocationWatch::Stats& s) {
-        return s.frames > 0 ? static_cast<double>(s.allocations) / static_cast<double>(s.frames) : -1.0;
+    const auto perFrame = [](const AllocationWatch::Stats& s, long n) {
+        return s.frames > 0 ? static_cast<double>(n) / static_cast<double>(s.frames) : -1.0;
     };
     state.counters["driving_frames"] = static_cast<double>(w.driving.frames);
-    state.counters["driving_allocs_per_frame"] = perFrame(w.driving);
+    state.counters["driving_allocs_per_frame"] = perFrame(w.driving, w.driving.allocations);
+    state.counters["driving_driver_allocs_per_frame"] = perFrame(w.driving, w.driving.driverAllocations);
     state.counters["driving_frames_allocating"] = static_cast<double>(w.driving.framesAllocating);
     state.counters["flight_frames"] = static_cast<double>(w.flight.frames);
-    state.counters["flight_allocs_per_frame"] = perFrame(w.flight);
+    state.counters["flight_allocs_per_frame"] = perFrame(w.flight, w.flight.allocations);
+    state.counters["flight_driver_allocs_per_frame"] = perFrame(w.flight, w.flight.driverAllocations);
     state.counters["flight_frames_allocating"] = static_cast<double>(w.flight.framesAllocating);
     if (w.driving.frames == 0 || w.flight.frames == 0) state.SkipWithError("the match never reached both phases");
 }
@@ -338,13 +374,13 @@ void BM_SteadyFrameAllocsBareWindow(benchmark::State& state) {
         for (int i = 0; i < 60; ++i) bare.Frame();
         long frames = 0, allocations = 0, allocating = 0;
         for (int i = 0; i < 300; ++i) {
-            tCount = 0;
+            tCount = tDriverCount = 0;
             tCounting = true;
             bare.Frame();
             tCounting = false;
             ++frames;
-            allocations += tCount;
-            if (tCount > 0) ++allocating;
+            allocations += tCount + tDriverCount;
+            if (tCount + tDriverCount > 0) ++allocating;
         }
         state.counters["frames"] = static_cast<double>(frames);
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
