@@ -176,29 +176,48 @@ SoundBank ReadSoundBank(const std::string& path) {
     return ParseSoundBank(doc, path);
 }
 
-void LoadSounds(Audio& audio, const SoundBank& bank) {
-    if (!audio.hasOutput()) return;
+namespace {
+
+std::vector<PreparedSound> MakeSounds(const SoundBank& bank) {
+    std::vector<PreparedSound> out;
     uint32_t seed = 1;
     for (const auto& [name, e] : bank.sounds) {
-        std::vector<float> samples = RenderPatch(e.patch, Audio::kSampleRate, 1.0f, -1.0f, seed++);
-        Normalize(samples);
-        SoundSettings s;
-        s.gain = e.gain;
-        s.maxVoices = e.maxVoices;
-        s.loop = e.patch.loop;
-        s.ducksMusic = e.ducksMusic;
-        audio.Define(name, std::move(samples), 1, s);
+        PreparedSound p;
+        p.name = name;
+        p.samples = RenderPatch(e.patch, Audio::kSampleRate, 1.0f, -1.0f, seed++);
+        Normalize(p.samples);
+        p.channels = 1;
+        p.settings.gain = e.gain;
+        p.settings.maxVoices = e.maxVoices;
+        p.settings.loop = e.patch.loop;
+        p.settings.ducksMusic = e.ducksMusic;
+        out.push_back(std::move(p));
     }
     for (const auto& [name, e] : bank.music) {
-        std::vector<float> samples = RenderMusic(e.track, bank.instruments, Audio::kSampleRate);
-        Normalize(samples);
-        SoundSettings s;
-        s.gain = e.gain;
-        s.maxVoices = 1;
-        s.loop = true;
-        s.bus = AudioBus::Music;
-        audio.Define(name, std::move(samples), 2, s);
+        PreparedSound p;
+        p.name = name;
+        p.samples = RenderMusic(e.track, bank.instruments, Audio::kSampleRate);
+        Normalize(p.samples);
+        p.channels = 2;
+        p.settings.gain = e.gain;
+        p.settings.maxVoices = 1;
+        p.settings.loop = true;
+        p.settings.bus = AudioBus::Music;
+        out.push_back(std::move(p));
     }
+    return out;
+}
+
+}  // namespace
+
+void LoadSounds(Audio& audio, const SoundBank& bank) {
+    if (!audio.hasOutput()) return;
+    for (PreparedSound& p : MakeSounds(bank)) audio.Define(p.name, std::move(p.samples), p.channels, p.settings);
+}
+
+void LoadSoundsInBackground(Audio& audio, SoundBank bank) {
+    if (!audio.hasOutput()) return;
+    audio.DefineInBackground([bank = std::move(bank)] { return MakeSounds(bank); });
 }
 
 } // namespace gf

@@ -102,10 +102,8 @@ void WriteStart(RewardsRig& rig, int coins) {
 TEST(Purchases, AKillAtAnyStepLeavesTheRewardOrTheCoinsOrBoth) {
     const Purchase purchases[] = {
         {"random unlock", 300, [](RewardsRig& rig) { rig.OpenShop(); }, [](RewardsRig& rig) { rig.Tap("RandomButton"); },
-         [](const State& start, const State& end) {
-             State both = end;
-             both.coins = start.coins;  // the car saved, the coins not yet taken
-             return std::vector<State>{both};
+         [](const State&, const State&) {
+             return std::vector<State>{};  // the car and its price reach the disk in one record
          },
          1},
         {"chest bought and opened", 600, [](RewardsRig& rig) { rig.OpenShop(); },

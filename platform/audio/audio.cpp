@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -18,6 +19,7 @@ constexpr int kPullChunk = 1024;
 Audio::Audio(Engine& engine) : engine_(engine), mixer_(std::make_unique<Mixer>()) {}
 
 Audio::~Audio() {
+    if (preparing_.valid()) preparing_.wait();
     device_.reset();
     sink_.reset();
 }
@@ -60,7 +62,28 @@ void Audio::SendSwitches() {
     SetMasterGain(masterGain_);
 }
 
+void Audio::DefineInBackground(std::function<std::vector<PreparedSound>()> make) {
+    if (preparing_.valid()) DefinePrepared();
+#if defined(__EMSCRIPTEN__)
+    // The page runs no threads of ours: made now.
+    for (PreparedSound& s : make()) Define(s.name, std::move(s.samples), s.channels, s.settings);
+#else
+    preparing_ = std::async(std::launch::async, std::move(make));
+#endif
+}
+
+void Audio::DefinePrepared() {
+    std::vector<PreparedSound> sounds = preparing_.get();
+    for (PreparedSound& s : sounds) Define(s.name, std::move(s.samples), s.channels, s.settings);
+    if (!wantedMusic_.empty()) {
+        const std::string name = std::move(wantedMusic_);
+        wantedMusic_.clear();
+        PlayMusic(name);
+    }
+}
+
 void Audio::EndOfFrame() {
+    if (preparing_.valid() && preparing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) DefinePrepared();
     if (!sink_) return;
     const auto due = static_cast<uint64_t>(std::llround(engine_.time().realtimeDouble() * kSampleRate));
     while (pulledFrames_ < due) {
@@ -106,6 +129,7 @@ SoundId Audio::Find(std::string_view name) {
     if (!hasOutput()) return {};
     auto it = ids_.find(std::string(name));
     if (it != ids_.end()) return SoundId{it->second};
+    if (preparing_.valid()) return {};  // not made yet
     if (warned_.insert(std::string(name)).second) Log::Warn("audio: no sound named '" + std::string(name) + "'");
     return {};
 }
@@ -207,12 +231,14 @@ void Audio::PlayMusic(std::string_view name) {
     StopMusic();
     music_ = PlayLoop(name, 1.0f, 1.0f, 0.0f, kMusicFade);
     musicName_ = music_ ? std::string(name) : std::string();
+    if (!music_ && preparing_.valid()) wantedMusic_ = std::string(name);
 }
 
 void Audio::StopMusic() {
     StopVoice(music_, kMusicFade);
     music_ = {};
     musicName_.clear();
+    wantedMusic_.clear();
 }
 
 void Audio::SetGain(MixerGain which, float value) {

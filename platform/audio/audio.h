@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <future>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <set>
@@ -28,6 +30,14 @@ struct SoundSettings {
     bool loop = false;
     AudioBus bus = AudioBus::Effects;
     bool ducksMusic = false; // the music dips a little while it plays
+};
+
+// A sound made away from the main thread, defined when it is ready (Audio::DefineInBackground).
+struct PreparedSound {
+    std::string name;
+    std::vector<float> samples;
+    int channels = 1;
+    SoundSettings settings;
 };
 
 class Audio : public EngineSystem {
@@ -50,6 +60,12 @@ public:
     // ---- sounds
     // Mono or interleaved stereo samples at kSampleRate. A name defined again gets the new samples.
     SoundId Define(const std::string& name, std::vector<float> samples, int channels, const SoundSettings& settings);
+    // Runs `make` on a worker thread and defines its sounds at the end of the first frame after it is
+    // done, so that a window need not wait for them before its first picture. Until then a sound asked
+    // for plays nothing, and music asked for starts as soon as it is there.
+    void DefineInBackground(std::function<std::vector<PreparedSound>()> make);
+    bool preparing() const { return preparing_.valid(); }
+
     // The sound of that name; an empty id when there is no output, or (with one log line) no such sound.
     SoundId Find(std::string_view name);
     bool Has(std::string_view name) const { return ids_.count(std::string(name)) > 0; }
@@ -120,6 +136,9 @@ private:
     uint32_t varySeed_ = 0x2545F491u;
     VoiceId music_;
     std::string musicName_;
+    std::string wantedMusic_;  // asked for while its sound was still being made
+    std::future<std::vector<PreparedSound>> preparing_;
+    void DefinePrepared();
     bool soundOn_ = true, musicOn_ = true;
     float masterGain_ = 1.0f;
 };
