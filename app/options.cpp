@@ -36,7 +36,9 @@ int ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--assets", o.assetsDir,
                    "Folder of the game's assets (default: $GEARFLING_ASSETS, else found next to the executable)")
         ->check(kNotEmpty);
-    app.add_option("--input", o.inputScript, "Headless: pointer events at game times (tap/press/move/release)");
+    app.add_option("--input", o.inputScript,
+                   "Headless: a script of events at game times (tap/press/move/release X Y in pixels of the "
+                   "--width x --height window, hide/show)");
     app.add_option("--screenshot", o.screenshot, "Write the frame shown at --at seconds to this PNG and exit");
     app.add_option("--at", o.at, "Game time of the screenshot, in seconds")->check(kFinite & CLI::NonNegativeNumber);
     app.add_flag("--autoplay", o.autoplay, "Let the built-in player play");
@@ -57,6 +59,10 @@ int ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--audio-out", o.audioOut, "Headless: write the mix of the run to this WAV file (48 kHz, 16-bit stereo)")
         ->needs(headless);
     app.add_flag("--mute", o.mute, "Start with sound and music off");
+    app.footer("In the window: tap or click to shift, drag to steer, Esc quits (or first ends a name edit), "
+               "F11 toggles full screen. Input scripts run on game time; while a tutorial panel holds the game "
+               "(a fresh save shows the first one and waits for its button) their clock runs on in real time. "
+               "See the README.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

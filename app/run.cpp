@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/autoplay.h"
+#include "app/headless_run.h"
 #include "app/practice_run.h"
 
 #include "content/game_scene.h"
@@ -120,15 +121,13 @@ int RunHeadless(const RunOptions& o) {
     BuildGameScene(engine);
     if (o.autoplay) StartAutoplay(engine, {o.matches, o.miss, o.seed, o.shop});
     if (!StartPracticeOption(engine, o)) return 2;
-    // The virtual clock advances by whole frames of the target frame rate.
+    HeadlessRun run(engine, haveScript ? &script : nullptr);
     while (!engine.quitRequested) {
-        const double frame = VirtualFrameSeconds(engine.time());
+        const double frame = run.FrameSeconds();
         if (screenshot && engine.time().timeDouble() >= o.at - frame * 0.5) return HeadlessScreenshot(engine, o);
         if (o.seconds > 0.0 && engine.time().timeDouble() >= o.seconds - frame * 0.5) break;
-        if (o.seconds <= 0.0 && !screenshot && !o.autoplay && (!haveScript || script.finished()) && !PracticeBusy(engine))
-            break;
-        if (haveScript) script.Feed(engine.time().realtimeDouble(), engine.pointer());
-        engine.Frame(frame);
+        if (o.seconds <= 0.0 && !screenshot && !o.autoplay && run.scriptFinished() && !PracticeBusy(engine)) break;
+        run.Frame();
         // Time standing still (a tutorial panel) must not hang a timed run.
         const double until = std::max(o.seconds, screenshot ? o.at : 0.0);
         if (until > 0.0 && engine.time().realtimeDouble() > until * 4 + 60) break;
@@ -156,6 +155,7 @@ int RunWindow(const RunOptions& o) {
     wc.fullscreen = o.fullscreen;
     wc.screenshotPath = o.screenshot;
     wc.screenshotAt = o.at;
+    wc.pauseWhenUnfocused = o.screenshot.empty();
     // The bot plays on the same clock as headless, so its matches come out as they do there.
     wc.virtualClock = o.autoplay;
     wc.fast = o.fast;

@@ -85,7 +85,9 @@ GameObject& Part(GameObject& parent, const char* name, MeshShape shape, Color co
     GameObject& o = parent.scene().CreateObject(name, &parent.transform());
     o.transform().SetLocalPosition(center);
     o.transform().SetLocalScale(scale);
-    o.AddComponent<MeshRenderer>(shape, color);
+    auto& mesh = o.AddComponent<MeshRenderer>(shape, color);
+    // The wheel's round plates keep a round outline close up.
+    mesh.smooth = shape == MeshShape::Cylinder && std::max(scale.x, scale.z) >= 2.0f;
     return o;
 }
 
@@ -255,6 +257,7 @@ GameObject& BuildSpinWheel(GameObject& root, const WheelDesc& w) {
         text.bold = true;
         text.outlineWidth = 0.12f;
         text.alwaysOnTop = false;  // hidden by the man and the back plate like the wheel itself
+        text.faceCamera = false;   // painted on the sector's face: it turns with the wheel and never cuts into it
         ++i;
     }
     return rotatorObject;

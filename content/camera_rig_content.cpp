@@ -3,6 +3,7 @@
 #include "content/content_reader.h"
 #include "driving/simple_camera_controller.h"
 #include "platform/camera/camera_brain.h"
+#include "platform/camera/camera_drift.h"
 #include "platform/core/engine.h"
 #include "platform/storage/asset_folder.h"
 
@@ -32,6 +33,10 @@ void ReadCamera(const Entry& cameras, const char* key, RigCameraSettings& c) {
     c.lookAtOffset = j.Vec3("lookAtOffset", c.lookAtOffset);
     c.positionDamping = j.Number("positionDamping", c.positionDamping, AtLeast(0.0));
     c.rotationDamping = j.Number("rotationDamping", c.rotationDamping, AtLeast(0.0));
+    const Entry d = j.Child("drift");
+    c.driftPosition = d.Vec3("position", c.driftPosition, AtLeast(0.0));
+    c.driftYaw = d.Number("yaw", c.driftYaw, AtLeast(0.0));
+    c.driftSeconds = d.Number("seconds", c.driftSeconds, AtLeast(0.0));
     const Entry o = j.Child("orbit");
     c.orbitRadius = o.Number("radius", c.orbitRadius, content::Positive());
     c.orbitHeight = o.Number("heightOffset", c.orbitHeight);
@@ -57,6 +62,12 @@ VirtualCamera& AddCamera(Engine& engine, Transform& parent, const char* name, co
         cam.orbital.heightOffset = c.orbitHeight;
         cam.orbital.xAxis.maxSpeed = c.orbitSpeed;
     }
+    if (c.driftSeconds > 0.0f && (glm::length(c.driftPosition) > 0.0f || c.driftYaw != 0.0f)) {
+        auto& drift = obj.AddComponent<CameraDrift>();
+        drift.amplitude = c.driftPosition;
+        drift.yawDegrees = c.driftYaw;
+        drift.period = c.driftSeconds;
+    }
     cam.SetEnabled(c.enabled);
     return cam;
 }
@@ -65,7 +76,7 @@ VirtualCamera& AddCamera(Engine& engine, Transform& parent, const char* name, co
 
 CameraRigSettings DefaultCameraRigSettings() {
     CameraRigSettings s;
-    s.start = {.enabled = true, .priority = 20, .position = {7.0f, 4.5f, -9.0f}, .eulerAngles = {14.0f, -32.0f, 0.0f}};
+    s.start = {.enabled = true, .priority = 20, .position = {2.2f, 2.3f, -11.0f}, .eulerAngles = {8.0f, -9.5f, 0.0f}};
     s.car = {.priority = 15, .position = {0.0f, 3.2f, -7.5f}, .eulerAngles = {12.0f, 0.0f, 0.0f},
              .followOffset = {0.0f, 3.2f, -7.5f}, .positionDamping = 0.35f};
     s.man = {.priority = 5, .position = {0.0f, 6.0f, -10.0f}, .eulerAngles = {16.0f, 0.0f, 0.0f}, .fieldOfView = 60.0f,

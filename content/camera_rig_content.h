@@ -25,6 +25,10 @@ struct RigCameraSettings {
     float orbitRadius = 9.0f;
     float orbitHeight = 4.0f;
     float orbitSpeed = 300.0f;  // degrees per second at an input of 1
+    // A slow drift about the camera's place (the menu's view breathes); none when seconds is 0.
+    glm::vec3 driftPosition{0.0f};
+    float driftYaw = 0.0f;
+    float driftSeconds = 0.0f;
 };
 
 struct CameraRigSettings {

@@ -184,6 +184,7 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
 
     GameObject& shell = AddCarChild(root, "Body", glm::vec3(0.0f));
     for (size_t i = 0; i < car.parts.size(); ++i) AddCarMesh(shell, "Part" + std::to_string(i), car.parts[i]);
+    if (!car.parts.empty()) AddWheelArches(shell, car.wheels, car.parts.front());
 
     const CarWheels& w = car.wheels;
     const CarWheelSet wheels = AddFourWheels(root, w, lib.physics);
@@ -220,9 +221,32 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
     wind.renderer.lengthScale = 6.0f;
     wind.main.simulationSpace = ParticleSystem::SimulationSpace::Local;
 
+    // One shot each: a green shift leaves a short bright trail, a yellow one a puff of smoke.
+    ParticleSystem& boost = AddEffect(root, "Boost", {0.0f, car.colliderCenter.y * 0.6f, -car.colliderSize.z * 0.5f}, lib.effects.boost);
+    boost.main.loop = false;
+    boost.main.duration = 0.55f;
+    boost.shape.shape = ParticleSystem::EmitShape::Box;
+    boost.shape.boxSize = {car.colliderSize.x * 0.8f, 0.3f, 0.2f};
+    boost.transform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
+    boost.renderer.additive = true;
+    boost.renderer.stretch = true;
+    boost.renderer.lengthScale = 5.0f;
+    ParticleSystem& puff = AddEffect(root, "Puff", car.exhaust, lib.effects.puff);
+    puff.main.loop = false;
+    puff.main.duration = 0.2f;
+    puff.emission.rateOverTime = 0.0f;
+    puff.emission.bursts.push_back({0.0f, static_cast<int>(lib.effects.puff.rate)});
+    puff.shape.shape = ParticleSystem::EmitShape::Cone;
+    puff.shape.angle = 35.0f;
+    puff.transform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
+    puff.main.gravityModifier = -0.08f;
+
     auto& controller = root.AddComponent<CarController>();
+    controller.boostPS = &boost;
+    controller.puffPS = &puff;
     controller.centerOfMass = &centre.transform();
     controller.catapultPoint = &catapult.transform();
+    controller.body = &shell.transform();
     controller.front_Left_Wheel_Collider = colliders[0];
     controller.front_Right_Wheel_Collider = colliders[1];
     controller.rear_Left_Wheel_Collider = colliders[2];
@@ -237,6 +261,7 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
     controller.windPS = &wind;
     controller.motorForce = car.motorForce;
     controller.offsetY = car.offsetY;
+    if (!car.parts.empty()) controller.paint = car.parts.front().material.color;
 }
 
 } // namespace
@@ -291,6 +316,28 @@ GameObject& AddCarChild(GameObject& parent, const std::string& name, glm::vec3 p
     GameObject& obj = parent.scene().CreateObject(name, &parent.transform());
     obj.transform().SetLocalPosition(position);
     return obj;
+}
+
+void AddWheelArches(GameObject& shell, const CarWheels& w, const CarPart& body) {
+    // A dark well in each side of the body around the tyre: the arch the wheel sits in. The body's
+    // footprint casts the car's shadow.
+    if (Transform* first = shell.transform().firstChild())
+        if (auto* mesh = first->gameObject().GetComponent<MeshRenderer>()) mesh->castsBlobShadow = true;
+    const float side = body.position.x + body.size.x * 0.5f + 0.012f;
+    const float y = w.mount - w.suspension * 0.5f;
+    const Color well = Color(body.material.color.r * 0.22f, body.material.color.g * 0.22f, body.material.color.b * 0.24f, 1.0f);
+    int n = 0;
+    for (const float z : {w.front, w.rear})
+        for (const float x : {-side, side}) {
+            CarPart arch;
+            arch.shape = MeshShape::Cylinder;
+            arch.position = {x, y, z};
+            arch.size = {2.35f * w.radius, 0.025f, 2.35f * w.radius};
+            arch.eulerAngles = {0.0f, 0.0f, 90.0f};
+            arch.material.color = well;
+            arch.material.gloss = 0.0f;
+            AddCarMesh(shell, "Arch" + std::to_string(n++), arch);
+        }
 }
 
 void AddCarMesh(GameObject& parent, const std::string& name, const CarPart& part) {
@@ -348,6 +395,8 @@ CarLibrary LoadCarLibrary(const std::string& path) {
     lib.effects.wheelTrail = ReadEffect(fx, "wheelTrail", lib.effects.wheelTrail);
     lib.effects.fire = ReadEffect(fx, "fire", lib.effects.fire);
     lib.effects.wind = ReadEffect(fx, "wind", lib.effects.wind);
+    lib.effects.boost = ReadEffect(fx, "boost", lib.effects.boost);
+    lib.effects.puff = ReadEffect(fx, "puff", lib.effects.puff);
     ReadCars(root, lib);
     return lib;
 }

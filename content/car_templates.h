@@ -79,6 +79,7 @@ struct CarEffect {
 
 struct CarEffects {
     CarEffect smoke, wheelTrail, fire, wind;
+    CarEffect boost, puff;  // a green shift's trail, a yellow shift's puff of smoke
 };
 
 struct CarLibrary {
@@ -96,6 +97,8 @@ inline constexpr int kCarsPerTier = 9;
 // position, one mesh part, a visible wheel (tyre and rim).
 GameObject& AddCarChild(GameObject& parent, const std::string& name, glm::vec3 position);
 void AddCarMesh(GameObject& parent, const std::string& name, const CarPart& part);
+// The wheel arches in the sides of the main body part (the first), and its shadow on the ground.
+void AddWheelArches(GameObject& shell, const CarWheels& w, const CarPart& body);
 Transform& AddVisibleWheel(GameObject& root, const std::string& name, glm::vec3 position, const CarWheels& w);
 // A wheel collider with the cars' suspension and grip, and a looping effect in world space.
 WheelCollider& AddWheelCollider(GameObject& root, const std::string& name, glm::vec3 position, const CarWheels& w,

@@ -83,6 +83,11 @@ void BuildEnemyCar(GameObject& root, const BuildData& d) {
         if (d.car.paint && part.material.color == main) part.material.color = *d.car.paint;
         AddCarMesh(shell, "Part" + std::to_string(i), part);
     }
+    if (!look.parts.empty()) {
+        CarPart body = look.parts.front();
+        if (d.car.paint) body.material.color = *d.car.paint;
+        AddWheelArches(shell, look.wheels, body);
+    }
 
     const CarWheels& w = look.wheels;
     const CarWheelSet wheels = AddFourWheels(root, w, d.physics);
@@ -100,6 +105,7 @@ void BuildEnemyCar(GameObject& root, const BuildData& d) {
     fire.renderer.additive = true;
 
     auto& car = root.AddComponent<EnemyCar>();
+    car.paint = d.car.paint ? *d.car.paint : main;
     car.centerOfMass = &centre.transform();
     car.catapultPoint = &catapult.transform();
     car.front_Left_Wheel_Collider = colliders[0];

@@ -35,6 +35,7 @@ PartDesc ReadPart(const Entry& j) {
     p.collider = j.Bool("collider", p.collider);
     p.layer = j.Int("layer", p.layer, Between(0, 31));
     p.bounciness = j.Number("bounciness", p.bounciness, Between(0.0, 1.0));
+    p.unlit = j.Bool("unlit", p.unlit);
     return p;
 }
 
@@ -51,6 +52,8 @@ std::vector<VolumeDesc> ReadVolumes(const Entry& j, const char* key) {
         v.center = e.Vec3("center", v.center);
         v.size = e.Vec3("size", v.size, AtLeast(0.0));
         v.color = e.ColorAt("color", v.color);
+        v.orbitRadius = e.Number("orbitRadius", v.orbitRadius, AtLeast(0.0));
+        v.focus = e.Vec3("focus", v.focus);
         out.push_back(v);
     }
     return out;
@@ -146,6 +149,27 @@ void ReadCommon(const Entry& doc, LevelContent& c, const std::string& file) {
     c.barrier.brake = b.Number("brake", c.barrier.brake, Positive());
     c.barrier.kit = b.Text("kit", c.barrier.kit);
     for (const auto& [name, kit] : doc.Members("kits")) c.kits[name].parts = ReadParts(kit, "parts");
+    if (doc.Has("stands")) {
+        const Entry st = doc.Child("stands");
+        StandsDesc& d = c.stands;
+        d.present = true;
+        d.sideX = st.Number("sideX", d.sideX, Positive());
+        d.fromTarget = st.Number("fromTarget", d.fromTarget);
+        d.toTarget = st.Number("toTarget", d.toTarget);
+        if (d.toTarget <= d.fromTarget) {
+            st.Fault("toTarget", "is not past fromTarget", "no stands");
+            d.present = false;
+        }
+        d.rows = st.Int("rows", d.rows, Between(1, 12));
+        d.rowDepth = st.Number("rowDepth", d.rowDepth, Positive());
+        d.rowRise = st.Number("rowRise", d.rowRise, Positive());
+        d.fanRows = std::min(st.Int("fanRows", d.fanRows, Between(0, 12)), d.rows);
+        d.fanSpacing = st.Number("fanSpacing", d.fanSpacing, AtLeast(0.5));
+        d.seat = st.ColorAt("seatColor", d.seat);
+        d.step = st.ColorAt("stepColor", d.step);
+        d.shirts = st.Child("shirts").Colors("colors");
+        d.skins = st.Child("skins").Colors("colors");
+    }
     c.bonus = ReadLevels(doc, "bonus", GameMode::Soccer, file);
 }
 

@@ -24,6 +24,7 @@ struct PartDesc {
     bool collider = false;
     int layer = 0;
     float bounciness = 0.0f;
+    bool unlit = false;  // flat colour, no light or haze (clouds)
 };
 
 struct KitDesc {
@@ -35,6 +36,8 @@ struct VolumeDesc {
     glm::vec3 center{0.0f};
     glm::vec3 size{1.0f};
     Color color{1.0f};
+    float orbitRadius = 0.0f;  // end-camera volumes: how far the end view circles (0: the camera's own)
+    glm::vec3 focus{0.0f};     // and what it circles, from the volume's centre
 };
 
 struct MarkDesc {
@@ -109,8 +112,24 @@ struct TrackDesc {
     std::vector<PartDesc> centerPlanes;  // the field beyond the barrier, hidden for the pool
 };
 
+// Stands with fans down both sides of each sports ground, along the target.
+struct StandsDesc {
+    bool present = false;
+    float sideX = 17.0f;          // the front row's distance from the track's centre line
+    float fromTarget = -26.0f;    // where they start and end along the track, from the target
+    float toTarget = 6.0f;
+    int rows = 3;                 // steps of seats, each one back and up
+    float rowDepth = 1.4f;
+    float rowRise = 0.7f;
+    int fanRows = 2;              // the front rows that have fans in them
+    float fanSpacing = 1.9f;
+    Color seat = Rgb(0x4A5A86), step = Rgb(0xC9D2E3);
+    std::vector<Color> shirts, skins;
+};
+
 struct LevelContent {
     TrackDesc track;
+    StandsDesc stands;
     BarrierDesc barrier;
     std::map<std::string, KitDesc> kits;
     std::array<std::vector<LevelDesc>, kGameModeCount> sports;

@@ -7,6 +7,7 @@
 #include "flight/goal_trigger.h"
 #include "flight/goalkeeper.h"
 #include "flight/mark_trigger.h"
+#include "flight/crowd.h"
 #include "flight/water.h"
 #include "opponents/enemy_target.h"
 #include "platform/core/game_object.h"
@@ -48,7 +49,13 @@ GameObject& AddPart(GameObject& parent, const PartDesc& part, const std::string&
     obj.SetLayer(part.layer);
     const MeshShape shape = ShapeOf(part.shape);
     auto& mesh = obj.AddComponent<MeshRenderer>(shape, part.color);
+    mesh.material.unlit = part.unlit;
+    mesh.coarse = part.unlit;  // flat-coloured shapes (clouds) show no facets to smooth
     mesh.castsBlobShadow = part.collider && part.center.y > part.size.y * 0.5f + 0.05f;
+    // A big flat round piece (a green, a court's arc, a wheel) keeps a round outline at any distance;
+    // soft round shapes (clouds, tree tops) read round enough without.
+    const bool round = shape == MeshShape::Cylinder || shape == MeshShape::Torus;
+    mesh.smooth = round && std::max(part.size.x, part.size.z) >= 4.0f;
     if (part.collider) {
         Collider* collider = nullptr;
         if (shape == MeshShape::Sphere) collider = &obj.AddComponent<SphereCollider>(glm::vec3(0.0f), 0.5f);
@@ -170,6 +177,46 @@ void AddBarrier(GameObject& root, const LevelContent& content, float barrierZ) {
     stopper.brake = b.brake;
 }
 
+// Steps of seats down one side of the ground, the fans on the front rows; `side` is -1 or +1.
+void AddStand(GameObject& root, const StandsDesc& d, float targetZ, float side, Crowd& crowd) {
+    GameObject& stand = root.scene().CreateObject(side < 0 ? "StandLeft" : "StandRight", &root.transform());
+    const float length = d.toTarget - d.fromTarget;
+    const float midZ = targetZ + (d.fromTarget + d.toTarget) * 0.5f;
+    for (int r = 0; r < d.rows; ++r) {
+        PartDesc stepPart;
+        stepPart.shape = "Box";
+        stepPart.size = {d.rowDepth, d.rowRise * static_cast<float>(r + 1), length};
+        stepPart.center = {side * (d.sideX + d.rowDepth * (static_cast<float>(r) + 0.5f)), stepPart.size.y * 0.5f, midZ};
+        stepPart.color = r % 2 == 0 ? d.seat : d.step;
+        AddPart(stand, stepPart, "Row" + std::to_string(r));
+    }
+    if (d.shirts.empty() || d.skins.empty()) return;
+    const int perRow = std::max(1, static_cast<int>(length / d.fanSpacing));
+    int n = 0;
+    for (int r = 0; r < d.fanRows; ++r)
+        for (int i = 0; i < perRow; ++i, ++n) {
+            // Seats are not filled in a pattern: every third or so stays empty.
+            const unsigned h = static_cast<unsigned>(n) * 2654435761u + (side < 0 ? 97u : 13u);
+            if (h % 7u < 2u) continue;
+            GameObject& fan = root.scene().CreateObject("Fan", &stand.transform());
+            const float z = targetZ + d.fromTarget + d.fanSpacing * (static_cast<float>(i) + 0.5f);
+            fan.transform().SetLocalPosition({side * (d.sideX + d.rowDepth * (static_cast<float>(r) + 0.5f)),
+                                              d.rowRise * static_cast<float>(r + 1), z});
+            PartDesc body;
+            body.size = {0.55f, 0.75f, 0.4f};
+            body.center = {0.0f, 0.38f, 0.0f};
+            body.color = d.shirts[(h >> 3) % d.shirts.size()];
+            AddPart(fan, body, "Shirt");
+            PartDesc head;
+            head.shape = "Sphere";
+            head.size = glm::vec3(0.36f);
+            head.center = {0.0f, 0.95f, 0.0f};
+            head.color = d.skins[(h >> 7) % d.skins.size()];
+            AddPart(fan, head, "Head");
+            crowd.fans.push_back(&fan.transform());
+        }
+}
+
 void AddVolumes(GameObject& root, const std::vector<VolumeDesc>& volumes, const char* name,
                 const std::function<void(GameObject&, const VolumeDesc&)>& finish) {
     int n = 0;
@@ -213,12 +260,20 @@ void BuildLevel(GameObject& root, const LevelContent& content, const LevelDesc& 
         surface.center = {0.0f, v.size.y * 0.5f - 0.05f, 0.0f};
         surface.size = {v.size.x, 0.1f, v.size.z};
         surface.color = v.color;
-        AddPart(obj, surface, "Surface");
+        surface.color.a = 0.86f;
+        AddPart(obj, surface, "Surface").GetComponent<MeshRenderer>()->material.water = true;
     });
     AddVolumes(root, level.camEnd, "CamEnd", [](GameObject& obj, const VolumeDesc& v) {
         auto& box = obj.AddComponent<BoxCollider>(glm::vec3(0.0f), v.size);
         box.SetIsTrigger(true);
-        obj.AddComponent<CamEndTrigger>().boxCollider = &box;
+        auto& trigger = obj.AddComponent<CamEndTrigger>();
+        trigger.boxCollider = &box;
+        trigger.orbitRadius = v.orbitRadius;
+        if (v.focus != glm::vec3(0.0f)) {
+            GameObject& focus = obj.scene().CreateObject("Focus", &obj.transform());
+            focus.transform().SetLocalPosition(v.focus);
+            trigger.focus = &focus.transform();
+        }
     });
 
     n = 0;
@@ -231,6 +286,11 @@ void BuildLevel(GameObject& root, const LevelContent& content, const LevelDesc& 
         AddKit(obj, content, p.kit);
     }
     for (const PartDesc& d : level.decor) AddPart(root, d, "Decor");
+    if (content.stands.present) {
+        GameObject& fans = scene.CreateObject("Crowd", &root.transform());
+        auto& crowd = fans.AddComponent<Crowd>();
+        for (const float side : {-1.0f, 1.0f}) AddStand(fans, content.stands, level.target.position.z, side, crowd);
+    }
 }
 
 // A broken level keeps its place as an empty template, which the zone manager passes over.

@@ -2,6 +2,7 @@
 
 #include "content/content_reader.h"
 #include "flight/man_controller.h"
+#include "flight/man_outfit.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
@@ -241,6 +242,25 @@ ParticleSystem& AddSplash(GameObject& root, const SplashSpec& s) {
     return fx;
 }
 
+// Soft dots dropped as the pelvis moves: a short trail behind the flying man.
+ParticleSystem& AddTrail(GameObject& pelvis) {
+    GameObject& obj = pelvis.scene().CreateObject("Trail", &pelvis.transform());
+    auto& fx = obj.AddComponent<ParticleSystem>();
+    fx.main.loop = true;
+    fx.main.playOnAwake = false;
+    fx.main.startLifetime = Range(0.28f, 0.42f);
+    fx.main.startSpeed = Range(0.0f, 0.2f);
+    fx.main.startSize = Range(0.32f, 0.42f);
+    fx.main.simulationSpace = ParticleSystem::SimulationSpace::World;
+    fx.emission.rateOverTime = 0.0f;
+    fx.emission.rateOverDistance = 5.0f;
+    fx.shape.shape = ParticleSystem::EmitShape::Sphere;
+    fx.shape.radius = 0.05f;
+    fx.overLifetime.endSize = 0.15f;
+    fx.overLifetime.endColor = Color(1.0f, 1.0f, 1.0f, 0.0f);
+    return fx;
+}
+
 }  // namespace
 
 std::optional<MenData> ParseMenData(const std::string& jsonText, const std::string& source) {
@@ -264,6 +284,7 @@ Template MakeManTemplate(const MenData& data, size_t lookIndex, ManAttach attach
     t.name = "Man" + look.name;
     t.build = [data, look, attach = std::move(attach)](GameObject& root) {
         RagdollMan& man = attach(root);
+        auto& outfit = root.AddComponent<ManOutfit>();
         std::array<Rigidbody*, RagdollMan::kBodyCount> bodies{};
         for (size_t i = 0; i < data.bodies.size(); ++i) {
             const ManBodySpec& b = data.bodies[i];
@@ -278,9 +299,15 @@ Template MakeManTemplate(const MenData& data, size_t lookIndex, ManAttach attach
             Ref<MeshRenderer> mesh;
             AddShape(obj, b, look, data, mesh);
             if (b.name == "Spine") man._renderer = mesh;
+            if (b.colour == "shirt") outfit.shirt.push_back(mesh);
             if (i > 0) AddJoint(obj, b, look, *bodies[static_cast<size_t>(b.parent)]);
         }
         man.SetBodies(bodies);
+        if (Rigidbody* pelvis = bodies[0]) {
+            outfit.pelvis.Reset(pelvis);
+            outfit.trail.Reset(&AddTrail(pelvis->gameObject()));
+        }
+        outfit.Wear(look.ColourOf("shirt"));
     };
     return t;
 }

@@ -4,6 +4,7 @@
 #include "opponents/follow_name.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/render/screen_labels.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/storage/asset_folder.h"
 #include "platform/ui/text.h"
@@ -22,6 +23,14 @@ NameLabelSettings LoadNameLabelSettings(const std::string& path) {
     r.flagWidth = doc.Number("flagWidth", r.flagWidth, content::Positive());
     r.flagOffset = doc.Vec2("flagOffset", r.flagOffset);
     r.alwaysOnTop = doc.Bool("alwaysOnTop", r.alwaysOnTop);
+    const content::Entry screen = doc.Child("screen");
+    r.minEm = screen.Number("minEm", r.minEm, content::Positive());
+    r.maxEm = screen.Number("maxEm", r.maxEm, content::Positive());
+    r.maxWidth = screen.Number("maxWidth", r.maxWidth, content::Between(0.05, 1.0));
+    if (r.maxEm < r.minEm) {
+        screen.Fault("maxEm", "is below minEm", "using minEm for both");
+        r.maxEm = r.minEm;
+    }
     return r;
 }
 
@@ -46,6 +55,10 @@ FollowName& BuildNameLabel(Engine& engine, const std::string& objectName, const 
     flag.faceCamera = true;
     flag.alwaysOnTop = settings.alwaysOnTop;
 
+    auto& onScreen = label.AddComponent<ScreenLabel>();
+    onScreen.minEm = settings.minEm;
+    onScreen.maxEm = settings.maxEm;
+    onScreen.maxWidth = settings.maxWidth;
     return label.AddComponent<FollowName>();
 }
 

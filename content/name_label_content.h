@@ -21,6 +21,11 @@ struct NameLabelSettings {
     float flagWidth = 0.6f;                 // world units; the height follows the flag's aspect
     glm::vec2 flagOffset{0.0f, 0.55f};      // from the text's centre, world units
     bool alwaysOnTop = true;                // readable through the scenery
+    // On screen: one em between these sizes (reference pixels of a 1080 x 1920 screen), at most this
+    // share of the screen's width.
+    float minEm = 26.0f;
+    float maxEm = 48.0f;
+    float maxWidth = 0.45f;
 };
 
 // A missing or damaged file logs one line and yields the defaults; missing keys keep their defaults.

@@ -4,6 +4,7 @@
 #include "platform/core/scene.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
@@ -75,15 +76,20 @@ GameObject& BuildOverlayNode(Scene& scene, const Entry& node, Transform* parent,
         rect.Stretch(node.Number("inset", 0.0f));
     } else {
         rect.SetAnchor(node.Vec2("anchor", {0.5f, 0.5f}));
+        // A band along an edge: anchors apart on one axis, the size then adds to their span.
+        rect.anchorMin = node.Vec2("anchorMin", rect.anchorMin, content::Between(0.0, 1.0));
+        rect.anchorMax = node.Vec2("anchorMax", rect.anchorMax, content::Between(0.0, 1.0));
         rect.sizeDelta = node.Vec2("size", rect.sizeDelta, AtLeast(0.0));
     }
     rect.pivot = node.Vec2("pivot", rect.pivot);
+    rect.safeArea = node.Bool("safe", false);
     rect.anchoredPosition = node.Vec2("pos", rect.anchoredPosition);
     if (node.Has("rotation")) rect.SetRotation(node.Number("rotation", 0.0f));
     if (node.Has("image")) AddImage(obj, node.Child("image"));
     if (node.Has("text")) AddText(obj, node.Child("text"));
     if (node.Has("input")) AddInput(obj, node.Child("input"));
     if (node.Bool("button", false)) obj.AddComponent<Button>();
+    if (node.Bool("cover", false)) obj.AddComponent<CoverPanel>();
     nodes[name] = &obj;
     for (const Entry& child : node.List("children")) BuildOverlayNode(scene, child, &obj.transform(), nodes);
     if (!node.Bool("active", true)) obj.SetActive(false);

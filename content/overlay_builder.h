@@ -5,7 +5,11 @@
 //     "image": { "sprite": "pill", "type": "sliced", "color": "#2fc95a" }, "button": true,
 //     "children": [ ... ] }
 //
-// "stretch": true fills the parent (with "inset"); "active": false stores the node hidden;
+// "anchorMin" and "anchorMax" in place of "anchor" span a band (the size adds to the span);
+// "stretch": true fills the parent (with "inset"); "active": false stores the node hidden.
+// "safe": true takes the anchors as fractions of the screen's safe area (for a node whose parent
+// fills the screen); "cover": true marks a panel that covers the play view (gauges and name labels
+// give way while it is shown).
 // "rotation" turns the node (degrees, counter-clockwise). Filled images take "fill" (horizontal,
 // vertical, radial90), "fillOrigin" and "clockwise".
 // A bad value takes its default with a log line; a child that is no object is left out alone.

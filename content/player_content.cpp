@@ -9,12 +9,15 @@
 #include "opponents/follow_name.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/render/screen_labels.h"
 
 namespace gf {
 
 PlayerController& BuildPlayerController(Engine& engine) {
     Speedometer& gauge = BuildSpeedometer(engine);
     FollowName& label = BuildNameLabel(engine, "PlayerName", LoadNameLabelSettings(NameLabelAssetPath()));
+    // The player's own label is placed first when labels crowd.
+    if (auto* onScreen = label.GetComponent<ScreenLabel>()) onScreen->priority = 1;
     Template player{"PlayerController", [&](GameObject& root) {
         auto& controller = root.AddComponent<PlayerController>();
         controller.speedometer = &gauge;

@@ -95,6 +95,44 @@ void AddChestAnimation(GameObject& bar, const Entry& j) {
     animator.clips.push_back(clip);
 }
 
+// The callout pops in: from small to a little over its size, then settles.
+void AddCalloutAnimation(UI& ui, GameObject& callout) {
+    auto& animator = callout.AddComponent<Animator>();
+    AnimClip clip;
+    clip.name = "pop";
+    clip.length = 0.3f;
+    clip.tracks.push_back({"", AnimProperty::LocalScale,
+                           {{0.0f, {0.3f, 0.3f, 1, 0}, Ease::OutBack}, {0.22f, {1.05f, 1.05f, 1, 0}, Ease::InOutQuad},
+                            {0.3f, {1, 1, 1, 0}}}});
+    animator.clips.push_back(std::move(clip));
+    ui.calloutAnimator = &animator;
+}
+
+void ReadCallouts(UI& ui, const Entry& j) {
+    ui.missedText = j.Text("missed", ui.missedText);
+    ui.secondTryText = j.Text("secondTry", ui.secondTryText);
+    ui.missedColor = j.ColorAt("missedColor", ui.missedColor);
+    ui.secondTryColor = j.ColorAt("secondTryColor", ui.secondTryColor);
+    ui.scoreColor = j.ColorAt("scoreColor", ui.scoreColor);
+    ui.calloutSeconds = j.Number("seconds", ui.calloutSeconds, content::Positive());
+    const std::vector<std::string> score = j.Texts("score");
+    for (size_t i = 0; i < ui.scoreTexts.size() && i < score.size(); ++i) ui.scoreTexts[i] = score[i];
+}
+
+// The sets of nodes the screens show together, which the layout checks walk: each name must be a
+// node of this overlay or of a canvas built before it (the gauge's), so that none is misspelt.
+void CheckShownTogether(const Entry& doc, const OverlayNodes& nodes, Engine& engine) {
+    for (const Entry& set : doc.List("shownTogether")) {
+        (void)set.Text("name", "");
+        for (const std::string& name : set.Texts("nodes")) {
+            if (nodes.count(name)) continue;
+            bool found = false;
+            engine.scene().ForEachObject([&](GameObject& o) { found = found || o.name == name; });
+            if (!found) set.Fault("nodes", "names \"" + name + "\", which is no node of the screens", "the layout checks skip it");
+        }
+    }
+}
+
 // Clips that key the scale of named children: {"name", "length", "loop", "tracks": [{"target",
 // "property": "scale", "keys": [[time, scale], ...], "ease"}]}.
 void AddAnimator(GameObject& obj, const Entry& j) {
@@ -255,6 +293,7 @@ void Bind(UI& ui, Binder& b) {
     ui.messageTMP = b.Part<Text>("MessageLabel");
     ui.soundOffMark = b.Node("SoundOff");
     ui.musicOffMark = b.Node("MusicOff");
+    ui.calloutTMP = b.Part<Text>("CalloutText");
 
     if (GameObject* end = b.Node("EndMoney")) {
         auto& money = end->AddComponent<EndMoney>();
@@ -437,6 +476,9 @@ GameObject* BuildScreens(UI& ui, const std::string& path) {
     BindMap(ui, binder, doc.Child("map"));
     AddAnimations(binder, doc);
     if (doc.Has("chestAnimation") && ui.endExpChest) AddChestAnimation(ui.endExpChest->gameObject(), doc.Child("chestAnimation"));
+    if (GameObject* callout = binder.Node("Callout")) AddCalloutAnimation(ui, *callout);
+    ReadCallouts(ui, doc.Child("callouts"));
+    CheckShownTogether(doc, nodes, engine);
     return binder.Node("LoadingPanel");
 }
 

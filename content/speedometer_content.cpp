@@ -1,6 +1,7 @@
 #include "content/speedometer_content.h"
 
 #include "content/content_reader.h"
+#include "driving/shift_feedback.h"
 #include "driving/speedometer.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -47,7 +48,8 @@ struct GaugeLook {
     glm::vec2 burstLifetime{0.25f, 0.45f};
     TextLook speed{"", {190.0f, 60.0f}, 64.0f, Colors::White};
     TextLook gear{"", {190.0f, 165.0f}, 110.0f, Colors::White};
-    TextLook perfect{"PERFECT!", {250.0f, 560.0f}, 96.0f, Rgb(0x8CF5A0)};
+    TextLook perfect{"PERFECT!", {0.0f, 0.0f}, 150.0f, Rgb(0x8CF5A0)};
+    glm::vec2 perfectAnchor{0.5f, 0.64f};  // of the screen's safe area
 };
 
 using content::Entry;
@@ -91,13 +93,40 @@ GaugeLook ReadLook(const Entry& j) {
     g.speed = ReadText(j, "speedText", g.speed);
     g.gear = ReadText(j, "gearText", g.gear);
     g.perfect = ReadText(j, "perfectText", g.perfect);
+    g.perfectAnchor = j.Child("perfectText").Vec2("anchor", g.perfectAnchor, Between(0.0, 1.0));
     return g;
 }
 
 // ---- band pictures
 
 constexpr int kBandPixels = 256;
-constexpr float kBandInner = 194.0f, kBandOuter = 238.0f;  // the dial's band ring
+constexpr float kBandInner = 172.0f, kBandOuter = 246.0f;  // the dial's band ring
+constexpr float kMarkerInner = 132.0f, kMarkerOuter = 255.0f;  // the wide wedge over the green band
+
+// Coverage of a quarter annulus at a pixel centre, with a soft edge `soft` pixels wide.
+float AnnulusCoverage(float radius, float inner, float outer, float soft) {
+    const float inside = std::min(radius - inner, outer - radius);
+    return std::clamp(inside / soft + 0.5f, 0.0f, 1.0f);
+}
+
+// A plain white quarter annulus around the dial's centre (the bottom-left corner).
+std::vector<uint8_t> DrawAnnulus(float inner, float outer, float soft) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(kBandPixels) * kBandPixels * 4, 0);
+    for (int y = 0; y < kBandPixels; ++y)
+        for (int x = 0; x < kBandPixels; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(kBandPixels - y) - 0.5f;
+            const float cover = AnnulusCoverage(std::sqrt(px * px + py * py), inner, outer, soft);
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * kBandPixels + static_cast<size_t>(x)) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(std::lround(255.0f * cover));
+        }
+    return rgba;
+}
+
+Sprite AnnulusSprite(Sprites& sprites, const char* name, float inner, float outer, float soft) {
+    if (sprites.Has(name)) return sprites.Get(name);
+    return sprites.DefineImage(name, kBandPixels, kBandPixels, DrawAnnulus(inner, outer, soft));
+}
 
 // Coverage of the quarter annulus at a pixel centre, with a one-pixel soft edge.
 float RingCoverage(float radius) {
@@ -148,6 +177,7 @@ RectTransform& AddRect(GameObject& obj, glm::vec2 anchor, glm::vec2 position, gl
 }
 
 Image& AddBand(Engine& engine, Transform& parent, const char* name, Sprite sprite, Color color) {
+    // (All bands share the dial's rectangle and centre.)
     GameObject& obj = engine.scene().CreateObject(name, &parent);
     obj.AddComponent<RectTransform>().Stretch();
     auto& image = obj.AddComponent<Image>();
@@ -196,26 +226,54 @@ ParticleSystem& AddBurst(Engine& engine, Transform& parent, const GaugeLook& loo
 }
 
 void AddPerfectClip(Animator& animator) {
-    // "perfect": the gauge pops and the label flashes up.
+    // "perfect": the gauge pops.
     AnimClip clip;
     clip.name = "perfect";
-    clip.length = 0.9f;
+    clip.length = 0.35f;
     clip.tracks.push_back({"", AnimProperty::LocalScale,
                            {{0.0f, {1, 1, 1, 0}, Ease::OutQuad}, {0.12f, {1.12f, 1.12f, 1, 0}, Ease::InOutQuad},
                             {0.35f, {1, 1, 1, 0}}}});
+    animator.clips.push_back(std::move(clip));
+}
+
+// PERFECT! over the road, above the car, big and short: it pops up, holds and fades.
+Animator& BuildCallout(Engine& engine, Transform& canvas, const GaugeLook& look) {
+    GameObject& holder = engine.scene().CreateObject("ShiftCallout", &canvas);
+    auto& rect = AddRect(holder, look.perfectAnchor, look.perfect.position, {1000.0f, look.perfect.fontSize * 1.5f});
+    rect.safeArea = true;
+    GameObject& labelObj = engine.scene().CreateObject("PerfectLabel", &holder.transform());
+    labelObj.AddComponent<RectTransform>().Stretch();
+    auto& label = labelObj.AddComponent<Text>(look.perfect.text);
+    label.fontSize = look.perfect.fontSize;
+    label.color = look.perfect.color;
+    label.bold = true;
+    label.outlineWidth = 0.1f;
+    label.outlineColor = Rgb(0x17402A);
+    label.shadow = true;
+    label.autoSize = true;
+    labelObj.SetActive(false);
+    auto& animator = holder.AddComponent<Animator>();
+    animator.useUnscaledTime = true;  // a shift that opens the first tutorial still calls out
+    AnimClip clip;
+    clip.name = "perfect";
+    clip.length = 0.9f;
     clip.tracks.push_back({"PerfectLabel", AnimProperty::Active, {{0.0f, {1, 0, 0, 0}}, {0.9f, {0, 0, 0, 0}}}});
     clip.tracks.push_back({"PerfectLabel", AnimProperty::LocalScale,
-                           {{0.0f, {0.4f, 0.4f, 1, 0}, Ease::OutBack}, {0.25f, {1, 1, 1, 0}}, {0.9f, {1, 1, 1, 0}}}});
+                           {{0.0f, {0.4f, 0.4f, 1, 0}, Ease::OutBack}, {0.22f, {1, 1, 1, 0}}, {0.9f, {1.08f, 1.08f, 1, 0}}}});
     clip.tracks.push_back({"PerfectLabel", AnimProperty::Alpha,
                            {{0.0f, {1, 0, 0, 0}}, {0.6f, {1, 0, 0, 0}}, {0.9f, {0, 0, 0, 0}}}});
     animator.clips.push_back(std::move(clip));
+    return animator;
 }
 
 Speedometer& Build(Engine& engine, const GaugeLook& look) {
     Sprites& sprites = engine.System<Sprites>();
     GameObject& canvasObj = engine.scene().CreateObject("DrivingCanvas");
-    canvasObj.AddComponent<Canvas>().sortingOrder = look.sortingOrder;
+    auto& canvas = canvasObj.AddComponent<Canvas>();
+    canvas.sortingOrder = look.sortingOrder;
+    canvas.hud = true;
 
+    Animator* callout = &BuildCallout(engine, canvasObj.transform(), look);
     // Built inactive: the gauge wakes hidden and only the car's start shows it.
     Template gauge{"Speedometer", [&](GameObject& root) {
         AddRect(root, look.anchor, look.position, look.size).pivot = {0.0f, 0.0f};
@@ -227,9 +285,19 @@ Speedometer& Build(Engine& engine, const GaugeLook& look) {
         dialImage.sprite = sprites.Get("gauge_dial");
         dialImage.raycastTarget = false;
 
+        // A wide, soft wedge from near the hub to the rim marks the green band from afar.
+        Image& marker = AddBand(engine, t, "GreenMarker", AnnulusSprite(sprites, "gauge_marker", kMarkerInner, kMarkerOuter, 6.0f),
+                                look.greenColor);
+        marker.color.a = 0.35f;
         // The green band lies beneath the red one: only the strip before the red band shows.
         Image& green = AddBand(engine, t, "GreenLine", BandSprite(sprites, kGreenBandSprite, look, false), look.greenColor);
         Image& red = AddBand(engine, t, "RedLine", BandSprite(sprites, kRedBandSprite, look, true), look.redColor);
+        GameObject& flashObj = engine.scene().CreateObject("Flash", &t);
+        flashObj.AddComponent<RectTransform>().Stretch();
+        auto& flash = flashObj.AddComponent<Image>();
+        flash.sprite = AnnulusSprite(sprites, "gauge_flash", 120.0f, 255.0f, 24.0f);
+        flash.color = Color(1.0f, 1.0f, 1.0f, 0.0f);
+        flash.raycastTarget = false;
 
         GameObject& arrow = engine.scene().CreateObject("Arrow", &t);
         auto& arrowRect = AddRect(arrow, {0.0f, 0.0f}, {0.0f, 0.0f}, look.needleSize);
@@ -250,8 +318,6 @@ Speedometer& Build(Engine& engine, const GaugeLook& look) {
 
         Text& speed = AddLabel(engine, t, "Speed", look.speed, false);
         Text& gear = AddLabel(engine, t, "Gear", look.gear, true);
-        Text& perfect = AddLabel(engine, t, "PerfectLabel", look.perfect, true);
-        perfect.gameObject().SetActive(false);
         ParticleSystem& burst = AddBurst(engine, t, look);
 
         auto& animator = root.AddComponent<Animator>();
@@ -266,6 +332,13 @@ Speedometer& Build(Engine& engine, const GaugeLook& look) {
         gaugeComponent.circleEFX = &burst;
         gaugeComponent.milesPerHourTMP = &speed;
         gaugeComponent.gearTMP = &gear;
+
+        auto& feedback = root.AddComponent<ShiftFeedback>();
+        feedback.greenMarker = &marker;
+        feedback.needle = &needle;
+        feedback.flash = &flash;
+        feedback.callout = callout;
+        feedback.needleColor = look.needleColor;
     }, false};
     GameObject& obj = engine.scene().Instantiate(gauge, &canvasObj.transform());
     return *obj.GetComponent<Speedometer>();

@@ -2,6 +2,8 @@
 
 #include "driving/simple_camera_controller.h"
 #include "driving/speedometer.h"
+#include "platform/camera/camera_shake.h"
+#include "platform/core/engine.h"
 #include "platform/audio/audio.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
@@ -9,6 +11,7 @@
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/particle_system.h"
 
+#include <cmath>
 #include <algorithm>
 
 namespace gf {
@@ -60,6 +63,22 @@ void CarController::FixedUpdate() {
     if (!isMaxGear && speedometer->AutoNextGear()) NextGear();
 }
 
+void CarController::Update() {
+    if (!body) return;
+    if (isStart || isWall) {
+        body->SetLocalPosition(glm::vec3(0.0f));
+        body->SetLocalEulerAngles(glm::vec3(0.0f));
+        return;
+    }
+    // Parked with the engine running: the body trembles and rocks a little, and puffs now and then.
+    const float dt = engine().time().unscaledDeltaTime();
+    const float before = idleTime;
+    idleTime += dt;
+    body->SetLocalPosition({0.0f, 0.012f * std::sin(idleTime * 31.0f), 0.0f});
+    body->SetLocalEulerAngles({0.35f * std::sin(idleTime * 2.3f), 0.0f, 0.5f * std::sin(idleTime * 1.7f + 0.6f)});
+    if (smokePS && std::floor(before / 0.45f) != std::floor(idleTime / 0.45f)) smokePS->Emit(1);
+}
+
 void CarController::UpdateEngineSound() {
     if (!engineVoice_) return;
     const float revs = speedometer ? speedometer->Angle() / Speedometer::MAXANGLE : 0.0f;
@@ -76,6 +95,7 @@ void CarController::NextGear() {
     if (!speedometer) return;
     const SpeedometerZone zone = speedometer->ReturnZone();
     Push(gearVelocity[static_cast<size_t>(zone)]);
+    React(zone);
     speedometer->SetRandomZones();
     ++gear;
     if (gear >= MAXGEAR) {
@@ -90,6 +110,14 @@ void CarController::NextGear() {
     }
     speedometer->NextGear(isMaxGear);
     speedometer->UpdateGearText(gear, isMaxGear);
+}
+
+void CarController::React(SpeedometerZone zone) {
+    switch (zone) {
+    case SpeedometerZone::Green: PlayIf(boostPS); break;
+    case SpeedometerZone::Yellow: PlayIf(puffPS); break;
+    case SpeedometerZone::Red: engine().System<CameraShake>().Shake(0.12f, 0.35f); break;
+    }
 }
 
 void CarController::Push(float acceleration) {

@@ -1,9 +1,11 @@
 #pragma once
 // The player's car: front-wheel drive down its lane, three gear shifts judged on the speedometer, each
 // one a push along the track, a bonus push for three green shifts, and a stop at the barrier.
+#include "driving/speedometer_zone.h"
 #include "platform/audio/audio_types.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/render/color.h"
 
 #include <array>
 #include <functional>
@@ -23,6 +25,7 @@ public:
     // Template settings.
     Transform* centerOfMass = nullptr;   // children of the car: they live as long as it
     Transform* catapultPoint = nullptr;
+    Transform* body = nullptr;           // the visible shell: it idles while the car waits
     Ref<WheelCollider> front_Left_Wheel_Collider, front_Right_Wheel_Collider;
     Ref<WheelCollider> rear_Left_Wheel_Collider, rear_Right_Wheel_Collider;
     Transform* front_Left_Wheel = nullptr;
@@ -30,8 +33,10 @@ public:
     Transform* rear_Left_Wheel = nullptr;
     Transform* rear_Right_Wheel = nullptr;
     Ref<ParticleSystem> smokePS, wheelTrailPS, firePS, windPS;
+    Ref<ParticleSystem> boostPS, puffPS;  // a green shift's trail, a yellow shift's puff
     float motorForce = 600.0f;
     float offsetY = 2.0f;
+    Color paint = Colors::White;  // the body's main colour; the driver's shirt takes it
 
     static constexpr int MAXGEAR = 4;
     static constexpr float PERFECTBONUS = 250.0f;
@@ -57,6 +62,7 @@ public:
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
+    void Update() override;
     void OnTriggerEnter(Collider& other) override;
     void OnDestroy() override;
 
@@ -64,6 +70,8 @@ private:
     void SetFrontTorque(float torque);
     void UpdateWheels();
     void Push(float acceleration);
+    // What the player sees of a judged shift at the car.
+    void React(SpeedometerZone zone);
     // The engine's note follows the needle within a gear, the gear and the speed.
     void UpdateEngineSound();
 
@@ -78,6 +86,7 @@ private:
     bool isWall = false;
     bool isMaxGear = false;
     AccountStateHandler _delStop;
+    float idleTime = 0.0f;
     VoiceId engineVoice_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/audio/audio_types.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/render/color.h"
 #include "platform/core/routine.h"
 
 #include <array>
@@ -30,6 +31,7 @@ public:
     Ref<ParticleSystem> firePS;
     float motorForce = 600.0f;
     float offsetY = 2.0f;
+    Color paint = Colors::White;  // the body's main colour; the driver's shirt takes it
 
     static constexpr float PERFECTBONUS = 200.0f;
     static constexpr float MINSHIFTDELAY = 1.15f;

@@ -7,8 +7,8 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/line_renderer.h"
 
+#include <algorithm>
 #include <cmath>
-#include <glm/geometric.hpp>
 
 namespace gf {
 
@@ -46,17 +46,13 @@ void LaunchArcRender::RenderArc(float launchAngle) {
     radianAngle = arc.radianAngle;
     const float maxDistance = arc.MaxDistance();
     std::vector<glm::vec3> points(static_cast<size_t>(resolution) + 1);
-    PhysicsWorld& physics = engine().System<PhysicsWorld>();
-    bool cut = false;
-    for (int i = 0; i <= resolution; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        points[k] = cut ? points[k - 1] : arc.Point(static_cast<float>(i) / static_cast<float>(resolution), maxDistance);
-        if (i == 0 || cut) continue;
-        // From this point back to the last: anything in between stops the line here.
-        const glm::vec3 back = points[k - 1] - points[k];
-        RaycastHit hit;
-        if (physics.Raycast(points[k], back, hit, glm::length(back), layerMask)) cut = true;
-    }
+    for (int i = 0; i <= resolution; ++i)
+        points[static_cast<size_t>(i)] = arc.Point(static_cast<float>(i) / static_cast<float>(resolution), maxDistance);
+    // Each point looks back at the one before: the first that sees something in between ends the line,
+    // and every later point repeats it.
+    RaycastHit hit;
+    const int cut = engine().System<PhysicsWorld>().FirstBlockedSegment(points, hit, layerMask);
+    if (cut > 0) std::fill(points.begin() + cut + 1, points.end(), points[static_cast<size_t>(cut)]);
     if (lastPosition) lastPosition->SetPosition(arc.Point(1.0f, maxDistance));
     if (middlePosition) middlePosition->SetPosition(points[static_cast<size_t>(resolution / 2)]);
     arcArray = std::move(points);

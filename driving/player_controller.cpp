@@ -2,11 +2,13 @@
 
 #include "driving/car_controller.h"
 #include "driving/launch_target.h"
+#include "driving/match_callouts.h"
 #include "driving/match_state.h"
 #include "driving/simple_camera_controller.h"
 #include "driving/speedometer.h"
 #include "driving/training_panels.h"
 #include "flight/man_controller.h"
+#include "flight/man_outfit.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -29,6 +31,7 @@ bool FirstTrainingPending() {
 
 void PlayerController::Update() {
     if (!MatchState::MatchPlaying) return;
+    WatchFlight();
     if (carTouch) {
         CarPhase();
         return;
@@ -36,11 +39,41 @@ void PlayerController::Update() {
     if (correctionTouch && manController) manController->Correction();
 }
 
+bool PlayerController::CannotReach(const glm::vec3& p, const glm::vec3& v, const glm::vec3& aim, bool golf) {
+    // Nothing pushes a man along the track but his launch: steering is sideways and up only.
+    constexpr float kPast = 3.0f, kShort = 1.5f, kStalled = 0.5f;
+    const bool past = p.z > aim.z + kPast && v.z > -kStalled;
+    const bool stalled = p.z < aim.z - kShort && v.z < kStalled;
+    if (!past && !stalled) return false;
+    // Golf walls turn a man back: only a man all but at rest is done.
+    return !golf || glm::length(v) < 1.5f;
+}
+
+void PlayerController::WatchFlight() {
+    if (!watchingFlight) return;
+    ManController* man = manController.get();
+    Rigidbody* pelvis = man ? man->rb_Pelvis.get() : nullptr;
+    if (!pelvis) {
+        watchingFlight = false;
+        return;
+    }
+    flightSeconds += engine().time().deltaTime();
+    if (flightSeconds < 0.5f) return;  // still leaving the car
+    if (!CannotReach(pelvis->position(), pelvis->velocity(), launchAim, MatchState::gameMode == GameMode::Golf)) return;
+    watchingFlight = false;
+    if (MatchCallouts* callouts = MatchCallouts::Instance.get()) callouts->PlayerMissed();
+    // The camera moves on from the empty goal to the man where he ends.
+    if (auto* rig = Rig()) rig->CameraOnEnd(&pelvis->transform());
+}
+
 void PlayerController::CarPhase() {
     auto* car = carController.get();
     if (!car) return;
+    // Taps count once the car moves: a tap on the parked car would shift a gear its start then takes
+    // back. A press on an overlay button (a tutorial's, say) is that button's alone, even when the
+    // button has already closed its panel.
     const bool tap = engine().pointer().down() && !PressOnUi(engine());
-    if (tap && !car->IsMaxGear() && !delayInput && !FirstTrainingPending()) {
+    if (tap && carRolling && !car->IsMaxGear() && !delayInput && !FirstTrainingPending()) {
         car->NextGear();
         StartRoutine(DelayInput());
     }
@@ -55,6 +88,7 @@ Routine PlayerController::DelayInput() {
 
 void PlayerController::Start_(bool secondChance) {
     carTouch = true;
+    carRolling = false;
     if (secondChance) StartRoutine(StartDelayInput(0.33f, 0.0f));
     else StartRoutine(StartDelayInput(2.5f, 0.75f));
     if (followName && carController) {
@@ -74,6 +108,7 @@ Routine PlayerController::StartDelayInput(float delayStart, float delayCam) {
     if (auto* rig = Rig()) rig->CameraOnCar();
     co_await WaitSeconds(delayStart);
     if (carController) carController->Start_();
+    carRolling = true;
     StartRoutine(DelayInput());
 }
 
@@ -90,6 +125,10 @@ void PlayerController::CameraOnMan() {
     Transform& start = *carController->catapultPoint;
     const float angle = target->ReturnRandomAngle();  // drawn after the point
     man->Start_(end, start, angle);
+    launchAim = end;
+    flightSeconds = 0.0f;
+    // Pins decide bowling, whatever the man does after them.
+    watchingFlight = MatchState::gameMode != GameMode::Bowling;
     engine().System<Audio>().PlaySound("catapult");
     Transform* pelvis = man->rb_Pelvis ? &man->rb_Pelvis->transform() : &man->transform();
     if (auto* rig = Rig()) rig->CameraOnMan(pelvis);
@@ -112,6 +151,7 @@ void PlayerController::CreateNewMan() {
     const int pick = engine().random().Range(0, static_cast<int>(prefabMans.size()));
     GameObject& obj = engine().scene().Instantiate(prefabMans[static_cast<size_t>(pick)]);
     manController = obj.GetComponentInChildren<ManController>(true);
+    DressMan();
     if (!manController) Log::Warn("man template '" + prefabMans[static_cast<size_t>(pick)].name + "' has no ManController; the player has no man to throw");
 }
 
@@ -131,14 +171,25 @@ void PlayerController::LoadCar(int number) {
         return;
     }
     carController->Init(speedometer.get(), [this] { CameraOnMan(); });
+    DressMan();
+}
+
+void PlayerController::DressMan() {
+    ManController* man = manController.get();
+    auto* outfit = man ? man->GetComponent<ManOutfit>() : nullptr;
+    if (outfit && carController) outfit->Wear(carController->paint);
 }
 
 void PlayerController::Reset_(bool secondChance) {
+    watchingFlight = false;
     carTouch = false;
+    carRolling = false;
     correctionTouch = false;
     if (auto* rig = Rig()) {
-        if (secondChance) rig->CameraOnCar();
-        else rig->CameraOnStart();
+        // A second throw cuts straight to the car back at its start, rather than flying back down the track.
+        // Likewise the next match starts on the start view, not on a flight back from the last goal.
+        if (secondChance) rig->CutToCar();
+        else rig->CutToStart();
     }
     CreateNewMan();
     if (carController) carController->Reset_();

@@ -29,6 +29,8 @@ public:
     bool carTouch = false;         // the car phase is on
     bool correctionTouch = false;  // the correction phase is on
     bool delayInput = false;       // taps are locked for a moment
+    bool carRolling = false;       // the start routine has set the car going: taps shift from now on
+    bool watchingFlight = false;   // the man flies and no miss has been called out yet
 
     static constexpr float TAPLOCK = 0.33f;
 
@@ -42,8 +44,18 @@ public:
 
     void Update() override;
 
+    // Whether the man in flight can no longer reach the level's target: his forward motion has
+    // carried him past it, or ended short of it (in golf also slow, as walls may turn him back).
+    static bool CannotReach(const glm::vec3& position, const glm::vec3& velocity, const glm::vec3& aim, bool golf);
+
 private:
     void CarPhase();
+    // The man's shirt in the car's paint.
+    void DressMan();
+    // Calls out a miss, and moves the camera on, as soon as the man can no longer reach the target.
+    void WatchFlight();
+    glm::vec3 launchAim{0.0f};
+    float flightSeconds = 0.0f;
     Routine DelayInput();
     Routine StartDelayInput(float delayStart, float delayCam);
 };

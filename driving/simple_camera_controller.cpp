@@ -1,5 +1,7 @@
 #include "driving/simple_camera_controller.h"
 
+#include "platform/camera/camera_brain.h"
+
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -13,6 +15,7 @@ void SimpleCameraController::Awake() {
     if (VirtualCamera* end = camEnd.get()) {
         orbitalTransposer = end->orbitalBody();
         if (!orbitalTransposer) Log::Warn("camera rig: the end camera has no orbital body; it will not circle");
+        else endRadius_ = orbitalTransposer->radius;
         startPosition = end->transform().position();
         startRotation = end->transform().rotation();
     }
@@ -54,8 +57,10 @@ void SimpleCameraController::CameraOnCar() {
     Apply(camCar, 15);
     Apply(camMan, 5);
     Apply(camEnd, 2);
-    // The start camera keeps its state, so the view blends from it to the car.
+    // The start camera keeps its state, so the view blends from it to the car. The car camera itself
+    // starts where it wants to be: it was left wherever the last car stopped.
     Enable(camCar, true);
+    if (camCar) camCar->Warp();
     Enable(camMan, false);
     Enable(camEnd, false);
     OrbitalOff();
@@ -75,8 +80,24 @@ void SimpleCameraController::CameraOnMan(Transform* man) {
     OrbitalOff();
 }
 
+void SimpleCameraController::CutToStart() {
+    CameraOnStart();
+    engine().System<CameraBrain>().CutNext();
+}
+
+void SimpleCameraController::CutToCar() {
+    CameraOnCar();
+    engine().System<CameraBrain>().CutNext();
+}
+
+void SimpleCameraController::CameraOnEnd(Transform* target, float orbitRadius) {
+    CameraOnEnd(target);
+    if (orbitalTransposer && orbitRadius > 0.0f) orbitalTransposer->radius = orbitRadius;
+}
+
 void SimpleCameraController::CameraOnEnd(Transform* target) {
     camCarOn_ = false;
+    if (orbitalTransposer) orbitalTransposer->radius = endRadius_;
     if (camEnd) {
         camEnd->SetFollow(target);
         camEnd->SetLookAt(target);
@@ -118,6 +139,12 @@ void SimpleCameraController::OrbitalOff() {
 }
 
 void SimpleCameraController::OrbitanOn() {
+    // A fresh orbit starts in front of its target, where the flight came from, and from its place on
+    // the orbit rather than from wherever the camera was parked.
+    if (!orbitalCamEnd_ && orbitalTransposer && camEnd) {
+        orbitalTransposer->xAxis.value = 0.0f;
+        camEnd->Warp();
+    }
     orbitalCamEnd_ = true;
     Enable(camEnd, true);
     if (orbitalTransposer && camEnd) orbitalTransposer->xAxis.invertInput = engine().random().Range(0, 2) == 1;

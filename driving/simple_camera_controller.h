@@ -33,8 +33,13 @@ public:
 
     void CameraOnStart();
     void CameraOnCar();
+    // The car camera at once, without the flight back from where the last view was (a second throw).
+    void CutToCar();
+    // The start view at once: a new match does not fly back down the track from the last goal.
+    void CutToStart();
     void CameraOnMan(Transform* man);
     void CameraOnEnd(Transform* target) override;
+    void CameraOnEnd(Transform* target, float orbitRadius) override;
     void UpdateCarTransform(Transform* carTrans);
     void Perfect();
     void FOVBySpeed();
@@ -55,6 +60,7 @@ private:
     static void Apply(const Ref<VirtualCamera>& cam, int priority);
     static void Enable(const Ref<VirtualCamera>& cam, bool on);
 
+    float endRadius_ = 0.0f;  // the end camera's own orbit, as the scene set it
     float xValue_ = 0.035f;
     float maxFov_ = DEFAULTFOV;
     float t_ = 0.1f;

@@ -62,6 +62,7 @@ SpeedometerZone Speedometer::ReturnZone() {
         SetAndPlayCircleEFX(yellowColor);
     }
     if (countPerfect > 2) isPerfect = true;
+    if (onJudged) onJudged(zone);
     PlayShiftSound(zone);
     return zone;
 }

@@ -7,6 +7,7 @@
 #include "platform/render/color.h"
 #include "platform/render/particle_system.h"
 
+#include <functional>
 #include <string>
 
 namespace gf {
@@ -30,7 +31,12 @@ public:
 
     static constexpr float MAXANGLE = 90.0f;
 
+    // Told of every judgement, after it is made (the gauge's and the car's reactions).
+    std::function<void(SpeedometerZone)> onJudged;
+
     bool IsPerfect() const { return isPerfect; }
+    // 1 with the needle at rest, 0 at the end of the sweep: what the bands are measured against.
+    float RemainingSweep() const { return Remaining(); }
     float Angle() const { return angle; }
     int CountPerfect() const { return countPerfect; }
     // For tests and tools that need a needle where they want it.

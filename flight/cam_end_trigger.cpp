@@ -10,7 +10,7 @@ namespace gf {
 void CamEndTrigger::OnTriggerEnter(Collider& other) {
     IMan* man = FindMan(other);
     if (!man || man->WhoHit() != kPlayerHitter) return;
-    if (FlightCamera* rig = FlightCamera::Instance.get()) rig->CameraOnEnd(&transform());
+    if (FlightCamera* rig = FlightCamera::Instance.get()) rig->CameraOnEnd(focus ? focus : &transform(), orbitRadius);
 }
 
 } // namespace gf

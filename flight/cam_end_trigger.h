@@ -9,6 +9,8 @@ class BoxCollider;
 class CamEndTrigger : public Component {
 public:
     BoxCollider* boxCollider = nullptr;
+    float orbitRadius = 0.0f;  // how far the end view circles; 0: the camera's own distance
+    Transform* focus = nullptr;  // what the end view circles (a child of the trigger); none: the trigger
 
     void OnTriggerEnter(Collider& other) override;
 };

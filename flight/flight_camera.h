@@ -14,6 +14,11 @@ public:
 
     virtual ~FlightCamera() = default;
     virtual void CameraOnEnd(Transform* target) = 0;
+    // The end view circling at this distance, for a target too big for the usual orbit (0: the usual).
+    virtual void CameraOnEnd(Transform* target, float orbitRadius) {
+        (void)orbitRadius;
+        CameraOnEnd(target);
+    }
 };
 
 } // namespace gf

@@ -1,6 +1,9 @@
 #include "game/game_manager.h"
 
 #include "driving/player_controller.h"
+#include "driving/speedometer.h"
+#include "game/celebration.h"
+#include "platform/physics/rigidbody.h"
 #include "flight/reward_panels.h"
 #include "game/save_manager.h"
 #include "game/ui.h"
@@ -55,6 +58,7 @@ void GameManager::Publish(bool live) {
     Lanes::Instance = self;
     PlayerAccount::Instance = self;
     RewardPanels::Instance = live ? ui.get() : nullptr;
+    MatchCallouts::Instance = live ? ui.get() : nullptr;
 }
 
 void GameManager::Initialization() {
@@ -86,7 +90,14 @@ void GameManager::InitCallback() {
         Log::Error("social: initialising the SDK failed; the game runs without it");
 }
 
-void GameManager::OnHideGame(bool isGameShown) { engine().time().timeScale = isGameShown ? 1.0f : 0.0f; }
+void GameManager::OnHideGame(bool isGameShown) {
+    gameHidden = !isGameShown;
+    ApplyTimeScale();
+}
+
+// Time stands still while the game is hidden or a tutorial panel holds it; coming back to the game
+// must not set a panel's frozen match running behind it.
+void GameManager::ApplyTimeScale() { engine().time().timeScale = gameHidden || trainingHolds ? 0.0f : 1.0f; }
 
 void GameManager::Start() {
     ReportMissingCollaborators();
@@ -160,7 +171,7 @@ bool GameManager::MatchReady(std::string* why) const {
 
 void GameManager::StartGame() {
     MatchPlaying = true;
-    isWin = isLose = false;
+    isWin = isLose = enemyWon = false;
     const bool bonus = zoneManager && zoneManager->BonusLvl();
     if (bonus || saveData.level <= 1) {
         if (playerController) playerController->Start_(false);
@@ -175,8 +186,19 @@ void GameManager::PlayerWin() {
     if (!MatchPlaying) return;
     MatchPlaying = false;
     isWin = true;
+    Celebrate();
     if (ui) ui->StartRoutine(ui->WinDelay());
     if (zoneManager) zoneManager->CalculateAndSaveNextZones();
+}
+
+void GameManager::Celebrate() {
+    Celebration* party = celebration.get();
+    PlayerController* player = playerController.get();
+    if (!party || !player) return;
+    ManController* man = player->manController.get();
+    Rigidbody* pelvis = man ? man->rb_Pelvis.get() : nullptr;
+    const bool perfect = player->speedometer && player->speedometer->IsPerfect();
+    party->Play(pelvis ? pelvis->position() : man ? man->transform().position() : glm::vec3(0.0f), perfect);
 }
 
 void GameManager::Lose() {
@@ -199,8 +221,10 @@ void GameManager::Lose() {
 
 void GameManager::EnemyWin(int numberEnemy) {
     // Once the player has won, a later opponent in a mark changes nothing: naming him would put
-    // "<nickname> WON" over the win screen, and the label would stay into the next level.
-    if (isWin) return;
+    // "<nickname> WON" over the win screen, and the label would stay into the next level. Once an
+    // opponent has won, the second one's goal does not take the win from him either.
+    if (isWin || enemyWon) return;
+    enemyWon = true;
     bowlingSecondThrow = false;  // an opponent's win leaves no second throw
     Lose();
     if (ui) ui->ShowEnemyWon(numberEnemy);
@@ -208,6 +232,7 @@ void GameManager::EnemyWin(int numberEnemy) {
 
 void GameManager::BowlingSecondTry() {
     bowlingSecondThrow = false;
+    if (ui) ui->ShowCallout(ui->secondTryText, ui->secondTryColor, ui->calloutSeconds);
     if (!playerController) return;
     playerController->Reset_(true);
     playerController->Start_(randomPositions[0], true);
@@ -216,12 +241,15 @@ void GameManager::BowlingSecondTry() {
 void GameManager::Retry() {
     if (playerController) playerController->Reset_(false);
     if (zoneManager) zoneManager->ReloadZoneAsync();
+    // The wheel's reward text belongs to the level it was won in.
+    if (ui) ui->UpdateRewardSpin("");
 }
 
 void GameManager::NextLevel() {
     if (playerController) playerController->Reset_(false);
     if (zoneManager) zoneManager->NextZoneAsync();
     if (!ui) return;
+    ui->UpdateRewardSpin("");
     if (zoneManager && zoneManager->BonusLvl())
         ui->UpdateBonus();
     else
@@ -242,11 +270,13 @@ void GameManager::ShowPanel(const Ref<GameObject>& panel, bool shown) {
 
 void GameManager::ShowFirstTraining(bool value) {
     if (value) {
-        engine().time().timeScale = 0.0f;
+        trainingHolds = true;
+        ApplyTimeScale();
         if (ui) ShowPanel(ui->trainingPanel1, true);
         return;
     }
-    engine().time().timeScale = 1.0f;
+    trainingHolds = false;
+    ApplyTimeScale();
     // The shift the panel teaches is made for the player.
     if (playerController && playerController->carController) playerController->carController->NextGear();
     if (ui) ShowPanel(ui->trainingPanel1, false);
@@ -258,14 +288,16 @@ void GameManager::ShowSecondTraining(bool value) {
         StartRoutine(SecondTrainingDelay());
         return;
     }
-    engine().time().timeScale = 1.0f;
+    trainingHolds = false;
+    ApplyTimeScale();
     if (ui) ShowPanel(ui->trainingPanel2, false);
     secondTraining = false;
 }
 
 Routine GameManager::SecondTrainingDelay() {
     co_await WaitSeconds(0.5f);
-    engine().time().timeScale = 0.0f;
+    trainingHolds = true;
+    ApplyTimeScale();
     if (ui) ShowPanel(ui->trainingPanel2, true);
 }
 

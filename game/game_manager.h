@@ -25,6 +25,7 @@
 
 namespace gf {
 
+class Celebration;
 class PlayerController;
 class ZoneManager;
 class UI;
@@ -44,6 +45,7 @@ public:
     static constexpr int kCarCount = gf::SaveData::kFirstRunCarCount;
 
     Ref<PlayerController> playerController;
+    Ref<Celebration> celebration;  // confetti and cheering crowds for the player's goal
     bool firstTraining = false;   // tutorial panel 1 (gear shift) still to be shown
     bool secondTraining = false;  // tutorial panel 2 (steering the man) still to be shown
 
@@ -122,6 +124,8 @@ private:
     void SocialInit();
     void InitCallback();
     void OnHideGame(bool isGameShown);
+    void ApplyTimeScale();
+    void Celebrate();
     void Save();
     void WriteSave();
     void ReportMissingCollaborators() const;
@@ -136,6 +140,9 @@ private:
     bool bowlingSecondThrow = false;
     bool isWin = false;
     bool isLose = false;
+    bool enemyWon = false;      // an opponent's win has been named this match
+    bool gameHidden = false;    // the social layer reports the game hidden
+    bool trainingHolds = false; // a tutorial panel holds the game still
     bool canSave = true;  // false when the save file exists but could not be opened
     bool savePending = false;  // a hook ran this frame; the record is written at its end
 };

@@ -10,6 +10,7 @@
 #include "rewards/chest.h"
 #include "rewards/end_exp_chest.h"
 #include "rewards/end_money.h"
+#include "platform/render/animator.h"
 #include "rewards/shop.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
@@ -72,12 +73,14 @@ void UI::OnClickPlay() {
 }
 
 void UI::OnClickContinue() {
+    HideCallout();
     ShowWin(false);
     GameManager::Instance->NextLevel();
     ShowMainMenu(true);
 }
 
 void UI::OnClickRetry() {
+    HideCallout();
     ShowLose(false);
     ShowMainMenu(true);
     HideEnemyWon();
@@ -118,6 +121,7 @@ void UI::ShowLose(bool value) {
         if (endMoney) endMoney->Hide();
         if (endExpChest) endExpChest->Hide();
     } else if (!Shown(losePanel)) {
+        HideCallout();
         engine().System<Audio>().PlaySound("lose");
         if (endMoney) endMoney->Calculate(false);
         if (endExpChest) endExpChest->Calculate(false);
@@ -138,7 +142,10 @@ void UI::ShowWin(bool value) {
 void UI::ShowContinueButton() { SetShown(continueButton, true); }
 
 Routine UI::WinDelay() {
+    // The score is called out until the win panel comes.
+    ShowCallout(scoreTexts[static_cast<size_t>(GameManager::gameMode) % scoreTexts.size()], scoreColor, 1.0f);
     co_await WaitSeconds(1.0f);
+    HideCallout();
     SetShown(winPanel, true);
     engine().System<Audio>().PlaySound("win");
     co_await WaitSeconds(2.0f);
@@ -149,6 +156,32 @@ Routine UI::WinDelay() {
     ShowContinueButton();
     engine().time().targetFrameRate = kMenuFrameRate;
 }
+
+void UI::ShowCallout(const std::string& text, const Color& color, float seconds) {
+    if (!calloutTMP) return;
+    if (calloutRoutine.value) StopRoutine(calloutRoutine);
+    calloutTMP->SetText(text);
+    calloutTMP->color = color;
+    GameObject& node = calloutTMP->transform().parent() ? calloutTMP->transform().parent()->gameObject() : calloutTMP->gameObject();
+    node.SetActive(true);
+    if (calloutAnimator) calloutAnimator->SetTrigger("pop");
+    calloutRoutine = StartRoutine(CalloutFor(seconds));
+}
+
+Routine UI::CalloutFor(float seconds) {
+    co_await WaitSeconds(seconds);
+    calloutRoutine = {};
+    HideCallout();
+}
+
+void UI::HideCallout() {
+    if (!calloutTMP) return;
+    if (calloutRoutine.value) StopRoutine(calloutRoutine);
+    calloutRoutine = {};
+    if (Transform* parent = calloutTMP->transform().parent()) SetShown(Ref<GameObject>(&parent->gameObject()), false);
+}
+
+void UI::PlayerMissed() { ShowCallout(missedText, missedColor, calloutSeconds); }
 
 void UI::ShowEnemyWon(int numberEnemy) {
     if (!enemyNameWon) return;

@@ -1,6 +1,7 @@
 #pragma once
 // The screens: main menu, end panels, labels, the name input, the tutorial panels. The pieces that
 // pay a reward reach the chest panel and the reward label through RewardPanels.
+#include "driving/match_callouts.h"
 #include "flight/reward_panels.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
@@ -8,6 +9,7 @@
 #include "platform/core/routine.h"
 #include "platform/render/sprite.h"
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -22,7 +24,9 @@ class MapProgress;
 class Shop;
 class Text;
 
-class UI : public Component, public RewardPanels {
+class Animator;
+
+class UI : public Component, public RewardPanels, public MatchCallouts {
 public:
     static constexpr int kMenuFrameRate = 30;
     static constexpr int kMatchFrameRate = 60;
@@ -45,6 +49,14 @@ public:
     Ref<Text> rewardSpinTMP;
     Ref<Image> enemyImageCountry;
     Ref<InputField> inputField;
+    // The short message over the play view (a miss, the second throw, a score) and its pop.
+    Ref<Text> calloutTMP;
+    Ref<Animator> calloutAnimator;
+    std::string missedText = "MISSED";
+    std::string secondTryText = "SECOND TRY";
+    std::array<std::string, 5> scoreTexts{"GOAL!", "GOAL!", "GOAL!", "GOAL!", "GOAL!"};  // by sport
+    Color missedColor = Rgb(0xFF6B6B), secondTryColor = Rgb(0xFFD23F), scoreColor = Rgb(0x7DFFA8);
+    float calloutSeconds = 1.4f;
     Ref<Text> messageTMP;  // a plain message over the menu when something keeps the game from playing
     // The marks over the main menu's sound and music switches that show them off.
     Ref<GameObject> soundOffMark;
@@ -88,12 +100,18 @@ public:
     void ShowChestPanel(bool fromShop);
     void ShowChestPanel(float delay, bool fromShop) override;
 
+    // Pops `text` up over the play view for a moment; a newer message replaces it.
+    void ShowCallout(const std::string& text, const Color& color, float seconds);
+    void HideCallout();
+    void PlayerMissed() override;
     void Start() override;  // the stored switches and the menu's music
 
     virtual Routine WinDelay();  // the win sequence
     virtual Routine DelayChestPanel(float delay, bool fromShop);
 
 private:
+    Routine CalloutFor(float seconds);
+    RoutineId calloutRoutine{};
     void ShowAudioSwitches();
 };
 

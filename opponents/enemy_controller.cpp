@@ -1,5 +1,7 @@
 #include "opponents/enemy_controller.h"
 
+#include "flight/man_outfit.h"
+
 #include "driving/enemy_car.h"
 #include "driving/match_state.h"
 #include "flight/enemy_man.h"
@@ -120,6 +122,9 @@ void EnemyController::CreateNewMan(int numberEnemy) {
     }
     slot = man;
     man->Init(numberEnemy);
+    // Dressed in his car's paint, so that the three men in the air can be told apart.
+    const EnemyCar* car = enemyCars[static_cast<size_t>(numberEnemy)].get();
+    if (auto* outfit = man->GetComponent<ManOutfit>(); outfit && car) outfit->Wear(car->paint);
 }
 
 void EnemyController::SetTargetAndNames() {

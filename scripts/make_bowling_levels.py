@@ -147,7 +147,10 @@ def bonus_levels():
             "name": "Bonus #%d" % (i + 1),
             "barrierZ": BARRIER_Z,
             "target": {"position": target, "maxRandom": [2, 1.5, 0], "angle": solve_angle(target)},
-            "camEnd": [{"center": [0, 4, r(hz - 4.0)], "size": [14, 10, 1]}],
+            # The end view circles the wheel itself (the focus, from the trigger), far enough out that
+            # the whole wheel stays in view.
+            "camEnd": [{"center": [0, 4, r(hz - 4.0)], "size": [14, 10, 1], "focus": [0, r(height - 4.0), 4.0],
+                        "orbitRadius": 19.0}],
             "decor": [
                 part([0, r(height / 2), r(hz + 1.0)], [0.6, r(height / 2), 0.6], "#3a3f55", shape="Cylinder",
                      name="Stand"),

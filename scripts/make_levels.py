@@ -133,8 +133,10 @@ def col(hex_colour):
 
 # ---- shared pieces ----------------------------------------------------------------------------------
 
-def box(center, size, color, collider=False, name=None, shape="Box", euler=None, layer=0, bounciness=None):
+def box(center, size, color, collider=False, name=None, shape="Box", euler=None, layer=0, bounciness=None, unlit=False):
     part = {"shape": shape, "center": center, "size": size, "color": color}
+    if unlit:
+        part["unlit"] = True
     if collider:
         part["collider"] = True
     if name:
@@ -172,6 +174,14 @@ def common():
             x = side * (11 + (i * 7 + (3 if side > 0 else 0)) % 9)
             ground.append(box([x, 1.2, z], [0.5, 1.2, 0.5], "#8a5a3b", shape="Cylinder"))
             ground.append(box([x, 3.3, z], [2.6, 2.6, 2.6], "#3fbf5f" if i % 2 else "#5fd17a", shape="Sphere"))
+    # A few clouds far ahead, drawn flat white so the haze does not wash them out.
+    clouds = []
+    for i, (x, y, z, w) in enumerate([(-90, 58, 330, 1.0), (-25, 72, 420, 1.3), (40, 52, 300, 0.9),
+                                      (105, 66, 390, 1.2), (-150, 48, 260, 0.8)]):
+        for j, (dx, dy, s) in enumerate([(0, 0, 16), (13, -3, 11), (-12, -4, 10)]):
+            clouds.append(box([x + dx * w, y + dy * w, z + j], [s * w * 1.6, s * w * 0.8, s * w], "#ffffff",
+                              shape="Sphere", name="Cloud", unlit=True))
+    ground += clouds
     center_planes = [
         box([0, -0.25, bz + 8 + 80], [120, 0.5, 160], "#7fd957", collider=True, name="Field"),
     ]
@@ -274,6 +284,11 @@ def common():
                       "target": {"position": target, "maxRandom": [2, 1.5, 0], "angle": angle},
                       "camEnd": [{"center": [0, 4, bz + z - 4], "size": [14, 10, 1]}],
                       "decor": decor})
+    # Stands with fans down both sides of every sports ground, around the target; the fans cheer a goal.
+    stands = {"sideX": 17.0, "fromTarget": -26.0, "toTarget": 6.0, "rows": 3, "rowDepth": 1.4, "rowRise": 0.7,
+              "fanRows": 2, "fanSpacing": 1.9, "seatColor": "#4a5a86", "stepColor": "#c9d2e3",
+              "shirts": {"colors": ["#ff4d6d", "#ffd23f", "#3ddc97", "#3d7bff", "#ff9f1c", "#b45cff", "#ffffff"]},
+              "skins": {"colors": ["#e8b48a", "#c68642", "#8d5524", "#f1c27d"]}}
     return {
         "_about": "Shared by every level: the track under World (the centre planes are the field beyond the "
                   "barrier, hidden for the pool), the barrier with a STOP trigger per lane and the braking bed, "
@@ -283,6 +298,7 @@ def common():
         "barrier": {"lanes": [-4, 0, 4], "stopSize": [3.6, 3.0, 1.0], "stopperLength": 8.2, "stopperWidth": 14.6,
                     "brake": 8.0, "kit": "barrier"},
         "kits": kits,
+        "stands": stands,
         "bonus": bonus,
     }
 
@@ -358,7 +374,13 @@ def soccer():
         extra["props"] = [{"kit": "cone", "position": [[-4, 0, 4][(n + i) % 3], 0, 35 + 9 * i]} for i in range(n % 3)]
         extra["decor"] = [box([0, 0.006, gz - 11], [20, 0.01, 0.2], "#ffffff", shape="Plane", name="PenaltyLine"),
                           box([-10, 0.006, gz - 5.5], [0.2, 0.01, 11], "#ffffff", shape="Plane"),
-                          box([10, 0.006, gz - 5.5], [0.2, 0.01, 11], "#ffffff", shape="Plane")]
+                          box([10, 0.006, gz - 5.5], [0.2, 0.01, 11], "#ffffff", shape="Plane"),
+                          # The goal area, the penalty spot and the goal line.
+                          box([0, 0.006, gz - 4.5], [11, 0.01, 0.2], "#ffffff", shape="Plane", name="GoalArea"),
+                          box([-5.5, 0.006, gz - 2.25], [0.2, 0.01, 4.5], "#ffffff", shape="Plane"),
+                          box([5.5, 0.006, gz - 2.25], [0.2, 0.01, 4.5], "#ffffff", shape="Plane"),
+                          box([0, 0.006, gz + 0.05], [30, 0.01, 0.2], "#ffffff", shape="Plane", name="GoalLine"),
+                          box([0, 0.007, gz - 8], [0.5, 0.005, 0.5], "#ffffff", shape="Cylinder", name="PenaltySpot")]
         levels.append(level("Soccer #%d" % n, (aim_x, aim_y, gz + 0.2), spread, [goal], **extra))
     return levels
 
@@ -401,8 +423,15 @@ def basketball():
         if defender:
             extra["goalkeepers"] = [{"position": [0, 0, gz - 3.0], "arriveTime": 2.6, "speedHands": 2.0,
                                      "startPoint": [-2.5, 0, 0], "endPoint": [2.5, 0, 0], "kit": "defender"}]
-        extra["decor"] = [box([0, 0.006, gz - 2], [9, 0.01, 7], "#ff9f5a", shape="Plane", name="Paint"),
-                          box([0, 0.007, gz - 5.5], [9, 0.01, 0.2], "#ffffff", shape="Plane", name="FreeThrow")]
+        # A wooden court over the field: its lines, the three-point arc round the hoop, the paint.
+        extra["decor"] = [box([0, 0.012, gz - 8], [20, 0.01, 30], "#d9a066", shape="Plane", name="Court"),
+                          box([0, 0.0135, gz - 0.3], [13.4, 0.001, 13.4], "#ffffff", shape="Cylinder", name="ArcLine"),
+                          box([0, 0.0155, gz - 0.3], [13.0, 0.001, 13.0], "#d9a066", shape="Cylinder", name="Arc"),
+                          box([0, 0.018, gz - 2], [9, 0.01, 7], "#ff9f5a", shape="Plane", name="Paint"),
+                          box([0, 0.019, gz - 5.5], [9, 0.01, 0.2], "#ffffff", shape="Plane", name="FreeThrow"),
+                          box([-10, 0.014, gz - 8], [0.2, 0.01, 30], "#ffffff", shape="Plane", name="Sideline"),
+                          box([10, 0.014, gz - 8], [0.2, 0.01, 30], "#ffffff", shape="Plane", name="Sideline"),
+                          box([0, 0.014, gz + 6.9], [20, 0.01, 0.2], "#ffffff", shape="Plane", name="Baseline")]
         extra["props"] = [{"kit": "cone", "position": [[-4, 0, 4][(n + i) % 3], 0, 40 + 11 * i]} for i in range(n % 2 + 1)]
         levels.append(level("BasketBall #%d" % n, aim, spread, [goal], **extra))
     return levels
@@ -501,8 +530,9 @@ def golf():
             "walls": [{"center": [x, hgt / 2, gz + dz], "size": [ww, hgt, dd], "color": "#b07a4a"}
                       for (x, dz, ww, hgt, dd) in walls],
             "camEnd": [{"center": [0, 4, gz - 6], "size": [22, 10, 1]}],
-            "decor": [box([0, 0.003, gz - dist / 2 + 4], [10, 0.01, dist - 4], "#9be36b", shape="Plane", name="Fairway")]
-                     + [box([x, 0.5, gz - 14 + i * 5], [0.9, 0.5, 0.9], "#f7e7a6", shape="Sphere", name="Bunker")
+            "decor": [box([0, 0.003, gz - dist / 2 + 4], [10, 0.01, dist - 4], "#9be36b", shape="Plane", name="Fairway"),
+                      box([0, 0.006, gz], [12, 0.004, 12], "#4fbf5a", shape="Cylinder", name="Fringe")]
+                     + [box([x, 0.008, gz - 14 + i * 5], [3.2, 0.01, 2.2], "#f3e2a9", shape="Cylinder", name="Bunker")
                         for i, x in enumerate([-9, 9, -10, 10][: n % 4 + 1])],
         }
         if water:

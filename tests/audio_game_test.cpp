@@ -270,7 +270,9 @@ TEST(AudioDevice, TheWindowPlaysOnWithADummyDeviceOrNoneAtAll) {
         const char* driver;
         const char* logged;
     };
-    for (const Case c : {Case{"dummy", "audio: dummy"}, Case{"nosuchdriver", "audio: no sound device"}}) {
+    // ALSA refusing a device prints its own lines to stderr; none of them reach the terminal.
+    for (const Case c : {Case{"dummy", "audio: dummy"}, Case{"nosuchdriver", "audio: no sound device"},
+                         Case{"alsa AUDIODEV=gf_no_such_device", "audio: no sound device"}}) {
         SCOPED_TRACE(c.driver);
         const fs::path dir = TempDir("device");
         const GameRun r = RunGame("--screenshot " + (dir / "shot.png").string() + " --at 0.5 --width 270 --height 480 --data-dir " +
@@ -278,6 +280,7 @@ TEST(AudioDevice, TheWindowPlaysOnWithADummyDeviceOrNoneAtAll) {
                                   true, std::string("SDL_AUDIODRIVER=") + c.driver);
         EXPECT_EQ(r.code, 0) << r.output;
         EXPECT_NE(r.output.find(c.logged), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
         EXPECT_TRUE(fs::exists(dir / "shot.png"));
         fs::remove_all(dir);
     }

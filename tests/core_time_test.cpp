@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace gf {
@@ -209,6 +210,28 @@ TEST(Pointer, LatchesEventsPerFrame) {
     EXPECT_FALSE(script.Parse("1.0 jump 1 2\n", &error));
     EXPECT_NE(error.find("jump"), std::string::npos);
     EXPECT_FALSE(script.Parse("1.0 tap 1\n", &error));
+}
+
+TEST(InputScript, HideAndShowGoToTheVisibilityHandlerAndTheClockRunsOnWhileGameTimeStandsStill) {
+    InputScript script;
+    ASSERT_TRUE(script.Parse("1.0 hide\n1.5 show\n"));
+    std::vector<bool> seen;
+    const std::function<void(bool)> onVisibility = [&](bool shown) { seen.push_back(shown); };
+    Pointer p;
+    script.Feed(1.2, p, &onVisibility);
+    script.Feed(1.6, p, &onVisibility);
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(script.finished());
+
+    ScriptClock clock;
+    clock.Advance(0.0, 2.0, 2.0);
+    EXPECT_DOUBLE_EQ(clock.now(), 2.0);
+    clock.Advance(2.0, 2.0, 0.5);  // a tutorial holds game time: the script goes on in real time
+    EXPECT_DOUBLE_EQ(clock.now(), 2.5);
+    clock.Advance(2.0, 2.2, 0.2);  // game time runs again behind the script: it waits for it
+    EXPECT_DOUBLE_EQ(clock.now(), 2.5);
+    clock.Advance(2.2, 3.0, 0.8);
+    EXPECT_DOUBLE_EQ(clock.now(), 3.0);
 }
 
 } // namespace

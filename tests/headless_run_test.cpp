@@ -46,6 +46,45 @@ TEST(HeadlessRun, HelpListsEveryOptionAndBadInputIsRefused) {
     std::filesystem::remove_all(dir);
 }
 
+// A fresh save holds the game at the first tutorial until its button is pressed; the script's times
+// are game times, and the press given for a moment after the panel came lets the run go on to its end.
+TEST(HeadlessRun, AFreshSaveWaitsForTheFirstTutorialsButtonWhichAScriptCanPress) {
+    const std::string dir = TempDataDir("gf-tutorial-script");
+    std::filesystem::create_directories(dir);
+    const std::string script = dir + "/play.txt";
+    auto write = [&](const char* text) {
+        FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    // Play, then nothing: the panel holds game time, and the timed run gives up short of 8 s.
+    write("0.6 tap 270 717\n");
+    const Result held = RunGearfling("--headless --seconds 8 --seed 5 --input " + script + " --data-dir " + dir + "/a");
+    EXPECT_EQ(held.output.find("game time 8.0"), std::string::npos) << held.output;
+    // Pressed at 5.5 s, while game time stands still at the panel: the run goes on to 8 s.
+    write("0.6 tap 270 717\n5.5 tap 270 622\n");
+    const Result pressed = RunGearfling("--headless --seconds 8 --seed 5 --input " + script + " --data-dir " + dir + "/b");
+    EXPECT_EQ(pressed.code, 0) << pressed.output;
+    EXPECT_NE(pressed.output.find("game time 8.0"), std::string::npos) << pressed.output;
+    std::filesystem::remove_all(dir);
+}
+
+// No display at all: the screenshot is taken with Mesa's surfaceless EGL and no display library
+// prints its warnings to the player's terminal.
+TEST(HeadlessRun, AScreenshotWithoutADisplayPrintsNoLibraryNoise) {
+    const std::string dir = TempDataDir("gf-no-display");
+    const std::string png = dir + "/shot.png";
+    const Result r = gf::RunGame("--headless --seed 5 --data-dir " + dir + " --screenshot " + png + " --at 0.3", true,
+                                 "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ");
+    if (r.code != 0 && r.output.find("no OpenGL") != std::string::npos) GTEST_SKIP() << "no surfaceless OpenGL here";
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(png));
+    EXPECT_EQ(r.output.find("XDG_RUNTIME_DIR"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("error:"), std::string::npos) << r.output;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(HeadlessRun, AbsurdCommandLinesAndInputEndAtOnceWithAClearError) {
     const std::string dir = TempDataDir("gf-absurd");
     std::filesystem::create_directories(dir);

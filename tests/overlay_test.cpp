@@ -59,7 +59,16 @@ TEST_F(OverlayTest, CanvasScalesFromTheReferenceResolution) {
     const glm::vec2 p = c->ScreenToCanvas({0, 960});
     EXPECT_FLOAT_EQ(p.x, 0.0f);
     EXPECT_FLOAT_EQ(p.y, 0.0f);
-    // A wider window: the blend of width and height keeps the layout inside it.
+    // A wider or a taller window: the whole reference rectangle still fits, the spare room goes to
+    // the other side.
+    overlay().screenSize = {1080, 960};
+    EXPECT_FLOAT_EQ(c->scaleFactor(), 0.5f);
+    EXPECT_FLOAT_EQ(c->size().x, 2160.0f);
+    overlay().screenSize = {540, 1260};
+    EXPECT_FLOAT_EQ(c->scaleFactor(), 0.5f);
+    EXPECT_FLOAT_EQ(c->size().y, 2520.0f);
+    // Matched instead: the blend of width and height.
+    c->expand = false;
     overlay().screenSize = {1080, 960};
     EXPECT_NEAR(c->scaleFactor(), std::sqrt(1.0f * 0.5f), 1e-5f);
 }

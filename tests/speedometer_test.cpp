@@ -137,7 +137,10 @@ TEST_F(GaugeFixture, GreenShiftPlaysThePerfectAnimation) {
     engine.Frame(1.0 / 60.0);
     auto* animator = gauge.GetComponent<Animator>();
     ASSERT_NE(animator, nullptr);
-    Transform* label = gauge.transform().Find("PerfectLabel");
+    // PERFECT! is called out over the road, away from the gauge, by its own animator.
+    Transform* callout = gauge.transform().parent()->Find("ShiftCallout");
+    ASSERT_NE(callout, nullptr);
+    Transform* label = callout->Find("PerfectLabel");
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(label->gameObject().activeSelf());
     Bands(0.45f, 0.55f);

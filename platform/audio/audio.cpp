@@ -5,6 +5,9 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <chrono>
 #include <cmath>
 #include <glm/geometric.hpp>
@@ -68,7 +71,15 @@ void Audio::DefineInBackground(std::function<std::vector<PreparedSound>()> make)
     // The page runs no threads of ours: made now.
     for (PreparedSound& s : make()) Define(s.name, std::move(s.samples), s.channels, s.settings);
 #else
-    preparing_ = std::async(std::launch::async, std::move(make));
+    preparing_ = std::async(std::launch::async, [make = std::move(make)] {
+        std::vector<PreparedSound> sounds = make();
+#if defined(__GLIBC__)
+        // The worker's scratch (every note of the music, rendered once) sits in an allocator arena of
+        // its own, which the main thread never reuses: hand it back to the system.
+        malloc_trim(0);
+#endif
+        return sounds;
+    });
 #endif
 }
 

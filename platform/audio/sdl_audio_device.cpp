@@ -4,7 +4,12 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <string>
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace gf {
 
@@ -26,6 +31,34 @@ private:
     std::string description_;
 };
 
+// While a sound driver is probed, its library (ALSA with no card, say) prints its own errors straight to
+// stderr, in the player's terminal; SDL_GetError says what matters, in one log line of ours.
+class QuietStderr {
+public:
+    QuietStderr() {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+#endif
+    }
+    ~QuietStderr() {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+#endif
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 void Callback(void* user, Uint8* stream, int bytes) {
     static_cast<Mixer*>(user)->Render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
 }
@@ -33,6 +66,7 @@ void Callback(void* user, Uint8* stream, int bytes) {
 } // namespace
 
 std::unique_ptr<AudioDevice> OpenAudioDevice(Mixer& mixer, std::string& why) {
+    const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
         return nullptr;

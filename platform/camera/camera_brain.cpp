@@ -62,7 +62,8 @@ void CameraBrain::Tick(float dt) {
     if (next != live_.get()) {
         live_.Reset(next);
         // Blend from whatever was on screen, which may itself be mid-blend.
-        blending_ = next && hasOutput_ && defaultBlend > 0.0f;
+        blending_ = next && hasOutput_ && defaultBlend > 0.0f && !cutNext_;
+        if (next) cutNext_ = false;
         blendFrom_ = out;
         blendElapsed_ = 0.0f;
         blendDuration_ = defaultBlend;

@@ -23,6 +23,8 @@ public:
     void AfterLateUpdate() override;
 
     float defaultBlend = 1.0f;  // seconds; 0 cuts
+    // The next change of live camera cuts instead of blending (a fresh start somewhere else).
+    void CutNext() { cutNext_ = true; }
 
     VirtualCamera* ActiveVirtualCamera() const { return live_.get(); }
     bool IsBlending() const { return blending_; }
@@ -41,6 +43,7 @@ private:
     Ref<VirtualCamera> live_;
     bool hasOutput_ = false;
     bool blending_ = false;
+    bool cutNext_ = false;
     float blendElapsed_ = 0.0f;
     float blendDuration_ = 0.0f;
     CameraState blendFrom_;

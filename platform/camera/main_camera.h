@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 namespace gf {
@@ -20,6 +21,22 @@ public:
     explicit MainCamera(Engine&) {}
     int order() const override { return 900; }
     CameraState state;
+    // The narrowest shape the views are framed for (width / height). A narrower window sees more
+    // above and below instead of losing the sides; a wider one sees more at the sides.
+    float referenceAspect = 9.0f / 16.0f;
+
+    // The vertical field of view, in degrees, for a window of this shape.
+    float VerticalFov(float aspect) const {
+        const float fov = state.fieldOfView < 1.0f ? 1.0f : (state.fieldOfView > 170.0f ? 170.0f : state.fieldOfView);
+        if (!(aspect > 0.0f) || aspect >= referenceAspect) return fov;
+        const float half = glm::atan(glm::tan(glm::radians(fov) * 0.5f) * referenceAspect / aspect);
+        return glm::min(glm::degrees(half * 2.0f), 170.0f);
+    }
+    // The projection of the live view into a window of this shape (left-handed, as the scene).
+    glm::mat4 Projection(float aspect) const {
+        return glm::perspectiveLH_NO(glm::radians(VerticalFov(aspect)), aspect, glm::max(state.nearClip, 0.001f),
+                                     glm::max(state.farClip, state.nearClip + 0.01f));
+    }
 };
 
 } // namespace gf

@@ -60,15 +60,17 @@ glm::vec3 VirtualCamera::DesiredPosition(const Transform& target) const {
 void VirtualCamera::UpdateCameraState(float dt) {
     Transform& self = transform();
     if (body == Body::Orbital) orbital.xAxis.Update(dt);
+    const bool warp = warp_;
+    warp_ = false;
     if (const Transform* target = follow_.get()) {
         const glm::vec3 pos = self.position();
-        self.SetPosition(pos + (DesiredPosition(*target) - pos) * DampFactor(positionDamping, dt));
+        self.SetPosition(pos + (DesiredPosition(*target) - pos) * (warp ? 1.0f : DampFactor(positionDamping, dt)));
     }
     if (const Transform* target = lookAt_.get()) {
         const glm::quat rot = self.rotation();
         const glm::vec3 aim = target->position() + lookAtOffset - self.position();
         const glm::quat want = LookRotation(aim, glm::vec3(0, 1, 0), rot);
-        self.SetRotation(glm::normalize(glm::slerp(rot, want, DampFactor(rotationDamping, dt))));
+        self.SetRotation(glm::normalize(glm::slerp(rot, want, warp ? 1.0f : DampFactor(rotationDamping, dt))));
     }
 }
 

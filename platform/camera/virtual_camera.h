@@ -58,6 +58,9 @@ public:
     // The orbital body, or nullptr when this camera has none.
     OrbitalTransposer* orbitalBody() { return body == Body::Orbital ? &orbital : nullptr; }
 
+    // The next step puts the camera where its targets want it at once, without damping.
+    void Warp() { warp_ = true; }
+
     // One step of the camera towards where its targets want it; the brain calls it each frame.
     // Without a follow target the position stays; without a look-at target the rotation stays.
     void UpdateCameraState(float dt);
@@ -74,6 +77,7 @@ private:
     Ref<Transform> follow_;
     Ref<Transform> lookAt_;
     uint64_t enableSerial_ = 0;
+    bool warp_ = false;
 };
 
 // Rotation whose +z points along dir with y towards up; `fallback` when dir is degenerate.

@@ -85,11 +85,14 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
         else if (kind == "press") e.kind = Event::Press;
         else if (kind == "move") e.kind = Event::Move;
         else if (kind == "release") e.kind = Event::Release;
+        else if (kind == "hide") e.kind = Event::Hide;
+        else if (kind == "show") e.kind = Event::Show;
         else {
             if (error) *error = "line " + std::to_string(lineNo) + ": unknown event '" + kind + "'";
             return false;
         }
-        if (e.kind != Event::Release && !(ls >> e.pos.x >> e.pos.y)) {
+        const bool positioned = e.kind == Event::Tap || e.kind == Event::Press || e.kind == Event::Move;
+        if (positioned && !(ls >> e.pos.x >> e.pos.y)) {
             if (error) *error = "line " + std::to_string(lineNo) + ": expected x and y pixels";
             return false;
         }
@@ -106,7 +109,7 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
     return true;
 }
 
-void InputScript::Feed(double now, Pointer& pointer) {
+void InputScript::Feed(double now, Pointer& pointer, const std::function<void(bool)>* onVisibility) {
     if (releasePending_) {
         pointer.Release(lastPos_);
         releasePending_ = false;
@@ -123,6 +126,10 @@ void InputScript::Feed(double now, Pointer& pointer) {
         case Event::Press: pointer.Press(e.pos); lastPos_ = e.pos; break;
         case Event::Move: pointer.Move(e.pos); lastPos_ = e.pos; break;
         case Event::Release: pointer.Release(lastPos_); break;
+        case Event::Hide:
+        case Event::Show:
+            if (onVisibility && *onVisibility) (*onVisibility)(e.kind == Event::Show);
+            break;
         }
     }
 }

@@ -765,9 +765,11 @@ void PhysicsWorld::Impl::SyncJoints() {
         if (b) s.lostBody = false;
         if (s.lostBody && !wantsB) continue;
         const JointParams params = ParamsOf(*j);
-        const bool ok = a && a->state().inWorld && (!wantsB || (b && b->state().inWorld));
-        if (s.constraint && (!ok || s.bodyA != a || s.bodyB != b || params != s.builtParams ||
-                             (a && a->isKinematic() && b && b->isKinematic()))) {
+        // Two kinematic bodies hold no joint: it is built from their poses once one of them moves freely
+        // again (building it at every sync while both are held only churned the solver's list).
+        const bool bothHeld = a && a->isKinematic() && b && b->isKinematic();
+        const bool ok = a && a->state().inWorld && (!wantsB || (b && b->state().inWorld)) && !bothHeld;
+        if (s.constraint && (!ok || s.bodyA != a || s.bodyB != b || params != s.builtParams)) {
             world.removeConstraint(s.constraint.get());
             s.constraint.reset();
             s.bodyA = s.bodyB = nullptr;
@@ -948,14 +950,34 @@ bool CastRay(PhysicsWorld& w, const glm::vec3& from, const glm::vec3& to, uint32
     return true;
 }
 
-bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
-                           uint32_t layerMask, QueryTriggers triggers) {
+namespace {
+
+bool CastAlong(PhysicsWorld& w, const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
+               uint32_t layerMask, QueryTriggers triggers) {
     const float len = glm::length(direction);
     if (!(len > 1e-9f) || !(maxDistance > 0.0f) || std::isnan(maxDistance)) return false;
-    Sync();
     const float dist = std::min(maxDistance, kRayCap);
     const glm::vec3 to = origin + direction / len * dist;
-    return CastRay(*this, origin, to, layerMask, triggers == QueryTriggers::Collide, nullptr, hit);
+    return CastRay(w, origin, to, layerMask, triggers == QueryTriggers::Collide, nullptr, hit);
+}
+
+} // namespace
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
+                           uint32_t layerMask, QueryTriggers triggers) {
+    Sync();
+    return CastAlong(*this, origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
+int PhysicsWorld::FirstBlockedSegment(const std::vector<glm::vec3>& points, RaycastHit& hit, uint32_t layerMask,
+                                      QueryTriggers triggers) {
+    if (points.size() < 2) return -1;
+    Sync();
+    for (size_t i = 1; i < points.size(); ++i) {
+        const glm::vec3 back = points[i - 1] - points[i];
+        if (CastAlong(*this, points[i], back, hit, glm::length(back), layerMask, triggers)) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 } // namespace gf

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace gf {
 
@@ -55,6 +56,11 @@ public:
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
                  float maxDistance = std::numeric_limits<float>::infinity(), uint32_t layerMask = kAllLayers,
                  QueryTriggers triggers = QueryTriggers::Collide);
+
+    // Along a path of points: the first i >= 1 whose ray from point i back to point i - 1 meets a collider
+    // on a layer in layerMask, or -1. The world is brought up to date once for the whole path.
+    int FirstBlockedSegment(const std::vector<glm::vec3>& points, RaycastHit& hit, uint32_t layerMask = kAllLayers,
+                            QueryTriggers triggers = QueryTriggers::Collide);
 
     // Brings bodies, shapes and joints up to date with the scene; steps do this themselves.
     void Sync();

@@ -200,6 +200,44 @@ glm::vec2 FontAtlas::Layout(const std::string& text, bool bold, float lineSpacin
     return {blockW, blockH};
 }
 
+void FontAtlas::ShortenToFit(const std::string& text, bool bold, float width, std::string& out) {
+    out.assign(text);
+    if (Measure(text, bold) <= width) return;
+    static const std::string kEllipsis = "\xE2\x80\xA6";
+    // Whole code points, dropped from the end until the rest and the ellipsis fit.
+    size_t keep = text.size();
+    while (keep > 0) {
+        do --keep; while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80);
+        out.assign(text, 0, keep);
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        out += kEllipsis;
+        if (Measure(out, bold) <= width) return;
+    }
+    out = kEllipsis;
+}
+
+FontAtlas::Fit FontAtlas::FitInRect(const std::string& s, bool bold, float size, float lineSpacing, float wrapWidth,
+                                    TextAlign align, glm::vec2 rectMin, glm::vec2 rectSize, bool autoSize,
+                                    std::vector<GlyphQuad>& quads, std::vector<float>* lineWidths,
+                                    std::vector<int>* lineOfQuad) {
+    Fit fit;
+    fit.size = size;
+    if (size <= 0.0f || s.empty()) {
+        quads.clear();
+        return fit;
+    }
+    fit.block = Layout(s, bold, lineSpacing, wrapWidth > 0 ? wrapWidth / size : 0.0f, quads, lineWidths, lineOfQuad) * size;
+    if (autoSize && (fit.block.x > rectSize.x || fit.block.y > rectSize.y) && fit.block.x > 0 && fit.block.y > 0) {
+        const float k = std::min(rectSize.x / fit.block.x, rectSize.y / fit.block.y);
+        fit.size *= std::max(k, 0.05f);
+        fit.block = Layout(s, bold, lineSpacing, wrapWidth > 0 ? wrapWidth / fit.size : 0.0f, quads, lineWidths,
+                           lineOfQuad) * fit.size;
+    }
+    const glm::vec2 topLeft(rectMin.x, rectMin.y + rectSize.y);
+    fit.origin = topLeft + AlignBlock(align, rectSize, fit.block);
+    return fit;
+}
+
 glm::vec2 AlignBlock(TextAlign a, glm::vec2 rect, glm::vec2 block) {
     const int i = static_cast<int>(a);
     const int col = i % 3, row = i / 3;  // row 0 top, 2 bottom

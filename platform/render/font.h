@@ -1,6 +1,7 @@
 #pragma once
 // DejaVu Sans glyphs as signed-distance pictures in one single-channel atlas, baked on first use, and
 // the line layout the overlay and world labels share. Used by the renderer only.
+#include "platform/core/engine.h"
 #include "platform/ui/text.h"
 
 #include <cstdint>
@@ -53,6 +54,22 @@ public:
     // Width of a single line in em.
     float Measure(const std::string& text, bool bold);
 
+    // Lays text out in a rectangle as the overlay draws it (rectangle min corner and size, y up;
+    // wrapWidth > 0 wraps; autoSize shrinks to fit): the font size used, the block's top-left corner
+    // and its size. The glyph quads of the layout are left in `quads`, in em.
+    // `text` as it fits `width` em on one line: whole, or cut at a code point with "…" after it.
+    // Written into `out`, whose storage is reused.
+    void ShortenToFit(const std::string& text, bool bold, float width, std::string& out);
+
+    struct Fit {
+        float size = 0.0f;
+        glm::vec2 origin{0.0f};  // top-left of the block
+        glm::vec2 block{0.0f};
+    };
+    Fit FitInRect(const std::string& text, bool bold, float size, float lineSpacing, float wrapWidth, TextAlign align,
+                  glm::vec2 rectMin, glm::vec2 rectSize, bool autoSize, std::vector<GlyphQuad>& quads,
+                  std::vector<float>* lineWidths = nullptr, std::vector<int>* lineOfQuad = nullptr);
+
 private:
     struct Face;
     Glyph Bake(uint32_t cp, bool bold);
@@ -63,6 +80,13 @@ private:
     float lineHeight_ = 1.2f, ascent_ = 0.95f;
     uint64_t version_ = 1;
     bool ok_ = false;
+};
+
+// The font of the overlay and the world labels, shared by whoever draws or measures text.
+class Fonts : public EngineSystem {
+public:
+    explicit Fonts(Engine&) {}
+    FontAtlas atlas;
 };
 
 // Where a laid-out block sits inside a rectangle for an alignment: the offset of the block's top-left

@@ -27,6 +27,9 @@ struct Material {
     bool unlit = false;
     // 0 = matte, 1 = shiny; a soft highlight from the sun.
     float gloss = 0.25f;
+    // Drawn as moving water in its colour: waves run across it, it is deep and dark looking down into
+    // it and takes the sky's colour at a glance (alpha lets the floor show through).
+    bool water = false;
 };
 
 class MeshRenderer : public Component {
@@ -40,6 +43,10 @@ public:
     bool castsBlobShadow = false;
     // Ground that blob shadows land on (its top face). Without any, shadows sit on RenderSettings::groundHeight.
     bool receivesBlobShadow = false;
+    // Always drawn many-sided: a big round shape whose outline would show its corners.
+    bool smooth = false;
+    // Never drawn finer than the coarse detail: a soft shape that needs no more (a cloud).
+    bool coarse = false;
 };
 
 }  // namespace gf

@@ -106,6 +106,8 @@ void ParticleSystem::SpawnOne() {
     p.velocity = dir * Rand(main.startSpeed);
     const float t = Rand01();
     p.startColor = main.startColor + (main.startColor2 - main.startColor) * t;
+    if (!main.palette.empty())
+        p.startColor = main.palette[std::min(main.palette.size() - 1, static_cast<size_t>(t * static_cast<float>(main.palette.size())))];
     p.startSize = Rand(main.startSize);
     p.rotation = Rand(main.startRotation);
     p.startLifetime = p.remainingLifetime = std::max(0.01f, Rand(main.startLifetime));

@@ -52,6 +52,8 @@ public:
         SimulationSpace simulationSpace = SimulationSpace::World;
         bool useUnscaledTime = false;
         // A constant colour for new particles (both ends of the colour range).
+        // When given, each particle takes one of these colours instead (confetti).
+        std::vector<Color> palette;
         void SetStartColor(const Color& c) { startColor = startColor2 = c; }
     };
     struct Burst {

@@ -169,8 +169,9 @@ MeshData Plane() {
 MeshData BuildPrimitive(MeshShape shape, MeshDetail detail) {
     // The coarser versions are for things far away or small on screen; the tiny ones for a few pixels.
     const bool tiny = detail == MeshDetail::Tiny, coarse = detail == MeshDetail::Coarse || tiny;
-    const bool medium = detail == MeshDetail::Medium;
-    const int seg = tiny ? 8 : coarse ? 10 : medium ? 14 : 20, rings = tiny ? 4 : coarse ? 6 : medium ? 10 : 14;
+    const bool medium = detail == MeshDetail::Medium, smooth = detail == MeshDetail::Smooth;
+    const int seg = smooth ? 64 : tiny ? 8 : coarse ? 10 : medium ? 14 : 20;
+    const int rings = smooth ? 24 : tiny ? 4 : coarse ? 6 : medium ? 10 : 14;
     switch (shape) {
     case MeshShape::Box: return Box();
     case MeshShape::Sphere: return Sphere(0.5f, 0.0f, seg, rings);
@@ -179,7 +180,7 @@ MeshData BuildPrimitive(MeshShape shape, MeshDetail detail) {
     case MeshShape::Cone: return Cone(seg);
     case MeshShape::Plane: return Plane();
     case MeshShape::Wedge: return Wedge();
-    case MeshShape::Torus: return tiny ? Torus(8, 4) : coarse ? Torus(12, 5) : medium ? Torus(18, 7) : Torus(28, 10);
+    case MeshShape::Torus: return smooth ? Torus(64, 12) : tiny ? Torus(8, 4) : coarse ? Torus(12, 5) : medium ? Torus(18, 7) : Torus(28, 10);
     }
     return Box();
 }

@@ -15,7 +15,8 @@ struct MeshData {
 };
 
 // Levels of detail of the round shapes, by how big they are on screen.
-enum class MeshDetail { Fine, Medium, Coarse, Tiny };
+// Smooth: many-sided, for big round shapes whose outline shows (a green, a wheel of fortune).
+enum class MeshDetail { Fine, Medium, Coarse, Tiny, Smooth };
 MeshData BuildPrimitive(MeshShape shape, MeshDetail detail = MeshDetail::Fine);
 // Local bounds of a primitive: min and max corners.
 void PrimitiveBounds(MeshShape shape, glm::vec3& min, glm::vec3& max);

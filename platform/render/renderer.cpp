@@ -12,6 +12,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/primitives.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/screen_labels.h"
 #include "platform/render/sprite.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/button.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/overlay.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/screen_box.h"
 #include "platform/ui/text.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -112,6 +114,51 @@ void main() {
     vec3 c = vColor.rgb + uSunColor * (mix(x8, x32, vGloss) * vGloss * 0.5 * step(0.0, dot(n, uSunDir)));
     float f = clamp(dist * uFog.x + uFog.y, 0.0, 1.0) * (1.0 - vUnlit);
     fragColor = vec4(mix(c, uFogColor.rgb, f), vColor.a);
+}
+)";
+
+// Water: the mesh stream's water surfaces, drawn after the opaque meshes with their own light. Two
+// sets of waves scroll across the surface in world space; bright crests run where they meet; looking
+// down the water is deep and dark, at a glance it takes the sky's colour.
+const char* kWaterVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec4 vColor;
+void main() {
+    vWorld = aPos;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kWaterFs = R"(
+precision highp float;
+in vec3 vWorld;
+in vec4 vColor;
+uniform vec3 uCamPos;
+uniform vec4 uSky;
+uniform vec4 uFogColor;
+uniform vec2 uFog;
+uniform float uTime;
+out vec4 fragColor;
+void main() {
+    vec2 p = vWorld.xz;
+    float a = sin(p.x * 0.8 + p.y * 0.3 + uTime * 1.6) + sin(p.y * 1.1 - p.x * 0.2 - uTime * 1.2);
+    float b = sin((p.x - p.y) * 1.7 + uTime * 2.3) * 0.6 + sin(p.x * 2.6 - uTime * 1.9) * 0.4;
+    float w = (a + b) * 0.25;
+    float crest = 1.0 - smoothstep(0.0, 0.09, abs(w - 0.35));
+    vec3 toCam = uCamPos - vWorld;
+    float dist = length(toCam);
+    float glance = 1.0 - clamp(toCam.y / max(dist, 1e-4), 0.0, 1.0);
+    glance = glance * glance * glance;
+    vec3 deep = vColor.rgb * vec3(0.45, 0.62, 0.78);
+    vec3 c = mix(deep, vColor.rgb, 0.55 + 0.25 * w);
+    c = mix(c, uSky.rgb, glance * 0.55);
+    c += vec3(0.85, 0.95, 1.0) * crest * 0.35;
+    float f = clamp(dist * uFog.x + uFog.y, 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor.rgb, f), mix(vColor.a, 1.0, glance * 0.5));
 }
 )";
 
@@ -348,10 +395,10 @@ glm::vec2 RayExit(glm::vec2 c, float deg) {
 struct Renderer::Impl {
     Engine& engine;
     bool ready = false;
-    GLuint meshProg = 0, skyProg = 0;
+    GLuint meshProg = 0, skyProg = 0, waterProg = 0;
     std::array<GLuint, 4> quadProgs{};  // picture, text; then both with fog
     bool quadFog = false;
-    std::array<MeshData, 32> meshes{};  // 8 shapes in each MeshDetail, finest first
+    std::array<MeshData, 40> meshes{};  // 8 shapes in each MeshDetail: fine, medium, coarse, tiny, smooth
     std::array<glm::vec3, 8> boundsMin{}, boundsMax{};
     GLuint skyVao = 0, skyVbo = 0;
     GLuint meshVao = 0, meshVbo = 0, meshIbo = 0;
@@ -362,7 +409,7 @@ struct Renderer::Impl {
     size_t quadCapacity = 0;
     GLuint spriteTex = 0, fontTex = 0;
     uint64_t spriteVersion = 0, fontVersion = 0;
-    FontAtlas font;
+    FontAtlas& font;
     // Uniform locations.
     struct {
         GLint viewProj, sunDir, sunColor, ambSky, ambGround, camPos,
@@ -371,13 +418,16 @@ struct Renderer::Impl {
     struct {
         GLint invViewProj, camPos, top, horizon;
     } su{};
+    struct {
+        GLint viewProj, camPos, sky, fogColor, fog, time;
+    } wu{};
     struct QuadUniforms {
         GLint viewProj, sprites, font, camPos, fogColor, fog;
     };
     std::array<QuadUniforms, 4> qus{};
 
     // Gathered each frame.
-    std::vector<MeshDraw> opaque, transparent, offscreenCasters;
+    std::vector<MeshDraw> opaque, transparent, water, offscreenCasters;
     std::array<glm::vec4, 6> frustum{};  // planes, normals pointing inwards
     float pixelsPerUnitAtOne = 500.0f;     // screen pixels of one world unit at a depth of one
     std::vector<const MeshRenderer*> receivers;
@@ -390,13 +440,16 @@ struct Renderer::Impl {
     std::vector<GlyphQuad> glyphScratch;
     std::vector<float> lineWidthScratch;
     std::vector<int> lineOfScratch;
+    std::string fieldShown;  // a long name shortened to fit its field
+    std::vector<std::pair<glm::vec2, glm::vec2>> labelPos;
+    std::vector<glm::vec4> labelUvs;
 
     // Per-frame view.
     glm::mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
     glm::vec3 camPos{0.0f}, camRight{1, 0, 0}, camUp{0, 1, 0}, camFwd{0, 0, 1};
     Sprite white, softCircle;
 
-    explicit Impl(Engine& e) : engine(e) {}
+    explicit Impl(Engine& e) : engine(e), font(e.System<Fonts>().atlas) {}
     ~Impl() {
         if (!ready) return;
         glDeleteVertexArrays(1, &meshVao);
@@ -410,6 +463,7 @@ struct Renderer::Impl {
         glDeleteTextures(1, &fontTex);
         glDeleteProgram(meshProg);
         glDeleteProgram(skyProg);
+        glDeleteProgram(waterProg);
         for (GLuint p : quadProgs) glDeleteProgram(p);
     }
 
@@ -423,6 +477,7 @@ struct Renderer::Impl {
     void Particles(const ParticleSystem& ps, QuadBatch& b, bool overlay, const glm::mat3* toCanvas = nullptr);
     void Lines(QuadBatch& b);
     void WorldText(const Text& t, QuadBatch& b);
+    void ScreenLabelQuads(int width, int height, QuadBatch& b);
     void Flush(QuadBatch& b, bool additive, RenderStats& stats);
     void SetQuadView(const glm::mat4& vp, const RenderSettings* fogFrom);
     void Overlay(int width, int height, RenderStats& stats);
@@ -443,10 +498,11 @@ struct Renderer::Impl {
 bool Renderer::Impl::Init() {
     meshProg = Link(kMeshVs, kMeshFs, "mesh");
     skyProg = Link(kSkyVs, kSkyFs, "sky");
+    waterProg = Link(kWaterVs, kWaterFs, "water");
     const char* quadDefines[4] = {"#define TEXT 0\n#define FOG 0\n", "#define TEXT 1\n#define FOG 0\n",
                                   "#define TEXT 0\n#define FOG 1\n", "#define TEXT 1\n#define FOG 1\n"};
     for (size_t i = 0; i < 4; ++i) quadProgs[i] = Link(kQuadVs, kQuadFs, "quad", quadDefines[i]);
-    if (!meshProg || !skyProg || std::find(quadProgs.begin(), quadProgs.end(), 0u) != quadProgs.end()) return false;
+    if (!meshProg || !skyProg || !waterProg || std::find(quadProgs.begin(), quadProgs.end(), 0u) != quadProgs.end()) return false;
 
     mu.viewProj = glGetUniformLocation(meshProg, "uViewProj");
     mu.sunDir = glGetUniformLocation(meshProg, "uSunDir");
@@ -460,6 +516,9 @@ bool Renderer::Impl::Init() {
     su.camPos = glGetUniformLocation(skyProg, "uCamPos");
     su.top = glGetUniformLocation(skyProg, "uTop");
     su.horizon = glGetUniformLocation(skyProg, "uHorizon");
+    wu = {glGetUniformLocation(waterProg, "uViewProj"), glGetUniformLocation(waterProg, "uCamPos"),
+          glGetUniformLocation(waterProg, "uSky"),      glGetUniformLocation(waterProg, "uFogColor"),
+          glGetUniformLocation(waterProg, "uFog"),      glGetUniformLocation(waterProg, "uTime")};
     for (size_t i = 0; i < 4; ++i) {
         const GLuint p = quadProgs[i];
         qus[i] = {glGetUniformLocation(p, "uViewProj"), glGetUniformLocation(p, "uSprites"),
@@ -470,7 +529,7 @@ bool Renderer::Impl::Init() {
         glUniform1i(qus[i].font, 1);
     }
 
-    for (int i = 0; i < 32; ++i) {
+    for (int i = 0; i < 40; ++i) {
         const auto shape = static_cast<MeshShape>(i % 8);
         meshes[static_cast<size_t>(i)] = BuildPrimitive(shape, static_cast<MeshDetail>(i / 8));
         if (i < 8) PrimitiveBounds(shape, boundsMin[static_cast<size_t>(i)], boundsMax[static_cast<size_t>(i)]);
@@ -565,6 +624,7 @@ void Renderer::Impl::UploadTextures() {
 void Renderer::Impl::Gather() {
     opaque.clear();
     transparent.clear();
+    water.clear();
     offscreenCasters.clear();
     receivers.clear();
     receiverModels.clear();
@@ -606,16 +666,21 @@ void Renderer::Impl::Gather() {
                 // Each level keeps a round outline within about 0.8 px of the true one at its largest
                 // (radius overstates a round shape's size on screen about 1.7 times).
                 const float px = depth > 0.0f ? radius / depth * pixelsPerUnitAtOne : 1e9f;
-                const int detail = px < 14.0f ? 3 : px < 28.0f ? 2 : px < 54.0f ? 1 : 0;
-                (mr->material.color.a < 0.999f ? transparent : opaque).push_back({mr, model, depth, detail});
+                int detail = mr->smooth ? static_cast<int>(MeshDetail::Smooth)
+                                        : px < 14.0f ? 3 : px < 28.0f ? 2 : px < 54.0f ? 1 : 0;
+                if (mr->coarse && detail < 2) detail = 2;
+                if (mr->material.water) water.push_back({mr, model, depth, detail});
+                else (mr->material.color.a < 0.999f ? transparent : opaque).push_back({mr, model, depth, detail});
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
                 if (!ps->inOverlay()) particles.push_back(ps);
             } else if (auto* lr = dynamic_cast<LineRenderer*>(comp)) {
                 lines.push_back(lr);
             } else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) {
-                sprites.push_back(sr);
+                // A flag on a screen label is drawn with its label.
+                const Transform* parent = t.parent();
+                if (!parent || !parent->gameObject().GetComponent<ScreenLabel>()) sprites.push_back(sr);
             } else if (auto* tx = dynamic_cast<Text*>(comp)) {
-                worldTexts.push_back(tx);
+                if (!obj.GetComponent<ScreenLabel>()) worldTexts.push_back(tx);
             } else if (auto* dl = dynamic_cast<DirectionalLight*>(comp)) {
                 if (!sun) sun = dl;
             }
@@ -692,6 +757,8 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
     meshIndices.clear();
     fill(opaque);
     const size_t opaqueIndices = meshIndices.size();
+    fill(water);
+    const size_t waterEnd = meshIndices.size();
     fill(transparent);
 
     glBindVertexArray(meshVao);
@@ -717,12 +784,34 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(opaqueIndices), GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
     }
-    if (meshIndices.size() > opaqueIndices) {
+    if (waterEnd > opaqueIndices) {
+        glUseProgram(waterProg);
+        glUniformMatrix4fv(wu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(wu.camPos, 1, glm::value_ptr(camPos));
+        glUniform4fv(wu.sky, 1, glm::value_ptr(rs.skyHorizon));
+        glUniform4fv(wu.fogColor, 1, glm::value_ptr(rs.fogColor));
+        if (rs.fog && rs.fogEnd > rs.fogStart) {
+            const float k = 1.0f / (rs.fogEnd - rs.fogStart);
+            glUniform2f(wu.fog, k, -rs.fogStart * k);
+        } else {
+            glUniform2f(wu.fog, 0.0f, 0.0f);
+        }
+        // Real time, so the water moves on behind a paused game too.
+        glUniform1f(wu.time, std::fmod(engine.time().unscaledTime(), 628.3185f));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(waterEnd - opaqueIndices), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(opaqueIndices * sizeof(uint32_t)));
+        ++stats.drawCalls;
+        glDisable(GL_BLEND);
+        glUseProgram(meshProg);
+    }
+    if (meshIndices.size() > waterEnd) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(meshIndices.size() - opaqueIndices), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(opaqueIndices * sizeof(uint32_t)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(meshIndices.size() - waterEnd), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(waterEnd * sizeof(uint32_t)));
         ++stats.drawCalls;
         glDepthMask(GL_TRUE);
     }
@@ -788,6 +877,7 @@ void Renderer::Impl::BlobShadows(const RenderSettings& rs, QuadBatch& b) {
     };
     for (const MeshDraw& d : opaque) castOne(d);
     for (const MeshDraw& d : transparent) castOne(d);
+    for (const MeshDraw& d : water) castOne(d);
     for (const MeshDraw& d : offscreenCasters) castOne(d);
 }
 
@@ -928,17 +1018,12 @@ void Renderer::Impl::TextQuads(const std::string& s, bool bold, float size, floa
     pos.clear();
     uvs.clear();
     if (size <= 0.0f || s.empty()) return;
-    glm::vec2 block = font.Layout(s, bold, lineSpacing, wrapWidth > 0 ? wrapWidth / size : 0.0f, glyphScratch,
-                                  &lineWidthScratch, &lineOfScratch) * size;
-    if (autoSize && (block.x > rectSize.x || block.y > rectSize.y) && block.x > 0 && block.y > 0) {
-        const float k = std::min(rectSize.x / block.x, rectSize.y / block.y);
-        size *= std::max(k, 0.05f);
-        block = font.Layout(s, bold, lineSpacing, wrapWidth > 0 ? wrapWidth / size : 0.0f, glyphScratch,
-                            &lineWidthScratch, &lineOfScratch) * size;
-    }
+    const FontAtlas::Fit fit = font.FitInRect(s, bold, size, lineSpacing, wrapWidth, align, rectMin, rectSize, autoSize,
+                                              glyphScratch, &lineWidthScratch, &lineOfScratch);
+    size = fit.size;
     if (usedSize) *usedSize = size;
-    const glm::vec2 topLeft(rectMin.x, rectMin.y + rectSize.y);
-    const glm::vec2 origin = topLeft + AlignBlock(align, rectSize, block);
+    const glm::vec2 origin = fit.origin;
+    const glm::vec2 block = fit.block;
     for (size_t i = 0; i < glyphScratch.size(); ++i) {
         const int line = lineOfScratch[i];
         const float shift = AlignLine(align, block.x, lineWidthScratch[static_cast<size_t>(line)] * size);
@@ -986,8 +1071,36 @@ void Renderer::Impl::WorldText(const Text& t, QuadBatch& b) {
     const glm::vec2 centre = (lo + hi) * 0.5f;
     const glm::vec3 o = t.transform().position();
     const glm::vec3 s = t.transform().lossyScale();
-    auto place = [&](glm::vec2 p) { return o + camRight * ((p.x - centre.x) * s.x) + camUp * ((p.y - centre.y) * s.y); };
+    const glm::quat r = t.transform().rotation();
+    const glm::vec3 right = t.faceCamera ? camRight : r * glm::vec3(1, 0, 0);
+    const glm::vec3 up = t.faceCamera ? camUp : r * glm::vec3(0, 1, 0);
+    auto place = [&](glm::vec2 p) { return o + right * ((p.x - centre.x) * s.x) + up * ((p.y - centre.y) * s.y); };
     EmitText(pos, uvs, place, &t, t.color, size, 0.0f, b);
+}
+
+void Renderer::Impl::ScreenLabelQuads(int width, int height, QuadBatch& b) {
+    SetQuadView(glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f), nullptr);
+    for (const ScreenLabel* label : engine.System<ScreenLabels>().labels()) {
+        if (!label->visible) continue;
+        const Text* t = label->text();
+        if (!t) continue;
+        const float k = label->pixelsPerUnit;
+        const glm::vec2 c = label->centre;
+        auto place = [&](glm::vec2 p) { return glm::vec3(c.x + p.x * k, c.y - p.y * k, 0.0f); };
+        if (const SpriteRenderer* f = label->flag()) {
+            glm::vec2 size = f->size;
+            if (size.y <= 0.0f) size.y = size.x / std::max(f->sprite.aspect(), 0.01f);
+            const glm::vec2 lo = glm::vec2(f->transform().localPosition()) - f->pivot * size, hi = lo + size;
+            const glm::vec4 su = InsetUv(*f->sprite.info());
+            const glm::vec3 p[4] = {place(lo), place({hi.x, lo.y}), place(hi), place({lo.x, hi.y})};
+            const glm::vec2 uv[4] = {{su.x, su.w}, {su.z, su.w}, {su.z, su.y}, {su.x, su.y}};
+            b.Quad(p, uv, f->color);
+        }
+        const float em = t->fontSize / 100.0f;
+        TextQuads(label->shown, t->bold, em, t->lineSpacing, 0.0f, TextAlign::Center, {0, 0}, {0, 0}, false, labelPos,
+                  labelUvs, nullptr);
+        EmitText(labelPos, labelUvs, place, t, t->color, em, em * k, b);
+    }
 }
 
 void Renderer::Impl::SetQuadView(const glm::mat4& vp, const RenderSettings* fogFrom) {
@@ -1109,11 +1222,18 @@ void Renderer::Impl::DrawImage(const Image& img, const RectTransform& rt, const 
         return;
     default: break;
     }
-    if (f >= 1.0f && img.fillMethod == Image::FillMethod::Radial360) {
+    const float start = glm::clamp(img.fillStart, 0.0f, 1.0f);
+    if (start >= f) return;
+    if (f >= 1.0f && start <= 0.0f && img.fillMethod == Image::FillMethod::Radial360) {
         rectQuad({0, 0}, {1, 1});
         return;
     }
-    const Fan fan = RadialFan(img.fillMethod, img.fillOrigin, img.fillClockwise, f);
+    Fan fan = RadialFan(img.fillMethod, img.fillOrigin, img.fillClockwise, f);
+    if (start > 0.0f) {
+        // Only the part of the fan past fillStart.
+        const Fan before = RadialFan(img.fillMethod, img.fillOrigin, img.fillClockwise, start);
+        if (img.fillClockwise) fan.to = before.from; else fan.from = before.to;
+    }
     std::vector<float> angles{fan.from, fan.to};
     const glm::vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (const glm::vec2& q : corners) {
@@ -1149,34 +1269,35 @@ void Renderer::Impl::DrawText(const Text& t, const std::string& s, const Color& 
 
 void Renderer::Impl::DrawField(const InputField& f, const RectTransform& rt, const glm::mat3& m, QuadBatch& b,
                                float scaleFactor) {
-    Text style;
-    style.fontSize = f.fontSize;
-    style.bold = f.bold;
-    style.alignment = f.alignment;
     // The text area: the rectangle less the padding.
     const glm::vec2 lo = rt.rectMin() + glm::vec2(f.padding, 0.0f);
     const glm::vec2 size = rt.rectSize() - glm::vec2(2 * f.padding, 0.0f);
     const bool empty = f.text().empty();
-    const std::string& s = empty ? f.placeholder : f.text();
+    float fontSize = f.fontSize;
+    const std::string& s = FieldShown(f, size.x, font, fieldShown, fontSize);
     const Color col = empty ? f.placeholderColor : f.textColor;
+    Text style;
+    style.fontSize = fontSize;
+    style.bold = f.bold;
+    style.alignment = f.alignment;
     std::vector<std::pair<glm::vec2, glm::vec2>> pos;
     std::vector<glm::vec4> uvs;
     auto place = [&](glm::vec2 p) { return glm::vec3(glm::vec2(m * glm::vec3(p, 1.0f)), 0.0f); };
     if (!(empty && f.isFocused())) {
-        TextQuads(s, f.bold, f.fontSize, 1.0f, 0.0f, f.alignment, lo, size, false, pos, uvs, nullptr);
-        EmitText(pos, uvs, place, &style, col, f.fontSize, f.fontSize * scaleFactor, b);
+        TextQuads(s, f.bold, fontSize, 1.0f, 0.0f, f.alignment, lo, size, false, pos, uvs, nullptr);
+        EmitText(pos, uvs, place, &style, col, fontSize, fontSize * scaleFactor, b);
     }
     if (!f.isFocused()) return;
     // Blinking caret after the code point at caretPosition.
     if (std::fmod(engine.time().unscaledTime(), 1.0f) > 0.55f) return;
     const std::string& txt = f.text();
-    const float fullW = font.Measure(txt, f.bold) * f.fontSize;
-    const float preW = font.Measure(txt.substr(0, Utf8Offset(txt, f.caretPosition())), f.bold) * f.fontSize;
-    const float lh = font.lineHeight() * f.fontSize;
+    const float fullW = font.Measure(txt, f.bold) * fontSize;
+    const float preW = font.Measure(txt.substr(0, Utf8Offset(txt, f.caretPosition())), f.bold) * fontSize;
+    const float lh = font.lineHeight() * fontSize;
     const glm::vec2 blockOrigin = glm::vec2(lo.x, lo.y + size.y) + AlignBlock(f.alignment, size, {fullW, lh});
     const float x = blockOrigin.x + preW;
     const float y1 = blockOrigin.y - lh * 0.1f, y0 = blockOrigin.y - lh * 0.9f;
-    const float w = std::max(2.0f, f.fontSize * 0.06f);
+    const float w = std::max(2.0f, fontSize * 0.06f);
     if (!white) return;
     const SpriteInfo* si = white.info();
     const glm::vec2 mid((si->uv.x + si->uv.z) * 0.5f, (si->uv.y + si->uv.w) * 0.5f);
@@ -1266,15 +1387,15 @@ void Renderer::Render(int width, int height) {
     // Left-handed like the scene's transforms: looking along +z with y up, +x is to the right.
     r.camRight = cam.rotation * glm::vec3(1, 0, 0);
     r.view = glm::lookAtLH(cam.position, cam.position + r.camFwd, r.camUp);
-    r.proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 170.0f)),
-                              static_cast<float>(width) / static_cast<float>(height), std::max(cam.nearClip, 0.001f),
-                              std::max(cam.farClip, cam.nearClip + 0.01f));
+    const MainCamera& mainCamera = r.engine.System<MainCamera>();
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    r.proj = mainCamera.Projection(aspect);
     r.viewProj = r.proj * r.view;
     {
         const glm::mat4 t = glm::transpose(r.viewProj);
         r.frustum = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
         for (glm::vec4& p : r.frustum) p /= glm::length(glm::vec3(p));
-        r.pixelsPerUnitAtOne = static_cast<float>(height) * 0.5f / std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 170.0f)) * 0.5f);
+        r.pixelsPerUnitAtOne = static_cast<float>(height) * 0.5f / std::tan(glm::radians(mainCamera.VerticalFov(aspect)) * 0.5f);
     }
 
     r.UploadTextures();
@@ -1319,6 +1440,9 @@ void Renderer::Render(int width, int height) {
     glEnable(GL_DEPTH_TEST);
     for (const Text* t : r.worldTexts)
         if (!t->alwaysOnTop) r.WorldText(*t, onTop);
+    r.Flush(onTop, false, stats_);
+    glDisable(GL_DEPTH_TEST);
+    r.ScreenLabelQuads(width, height, onTop);
     r.Flush(onTop, false, stats_);
 
     r.Overlay(width, height, stats_);

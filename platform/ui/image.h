@@ -34,6 +34,7 @@ public:
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Radial360;
     float fillAmount = 1.0f;  // 0..1, used when type is Filled
+    float fillStart = 0.0f;   // radial fills: the fan starts this far along instead of at 0
     int fillOrigin = 0;
     bool fillClockwise = true;
     // Keeps the sprite's aspect inside the rectangle (Simple and Filled).

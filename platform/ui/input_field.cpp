@@ -63,7 +63,7 @@ void InputField::EndEditEvent::Invoke(const std::string& s) const {
 }
 
 void InputField::SetText(const std::string& s) {
-    text_ = CleanUtf8(s, characterLimit > 0 ? characterLimit : -1);
+    text_ = CleanUtf8(s, -1);
     caret_ = Utf8Length(text_);
 }
 

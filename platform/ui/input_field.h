@@ -25,6 +25,9 @@ public:
     Color caretColor = Rgb(0x333344);
     TextAlign alignment = TextAlign::Center;
     float padding = 24.0f;  // canvas units left and right of the text
+    // A text wider than the field is drawn smaller, down to this fraction of fontSize, so that a
+    // long name shows whole (the caret follows); past that it shows shortened with an ellipsis.
+    float minFontScale = 0.5f;
 
     struct EndEditEvent {
         void AddListener(std::function<void(const std::string&)> fn) { handlers.push_back(std::move(fn)); }
@@ -36,7 +39,8 @@ public:
     EndEditEvent onValueChanged;
 
     const std::string& text() const { return text_; }
-    // Sets the text (cut to the character limit) and puts the caret at its end; fires no event.
+    // Sets the text and puts the caret at its end; fires no event. A name longer than the character
+    // limit (saved by another build) is kept whole: the limit holds what is typed.
     void SetText(const std::string& s);
     bool isFocused() const { return focused_; }
     // Caret position in code points from the start.

@@ -36,20 +36,21 @@ void Walk(Transform& t, F&& fn) {
 }  // namespace
 
 namespace {
-void FindCanvases(Transform& t, std::vector<Canvas*>& out) {
+void FindCanvases(Transform& t, bool coverShown, std::vector<Canvas*>& out) {
     GameObject& obj = t.gameObject();
     if (!obj.activeSelf() || obj.destroyed()) return;
     if (auto* c = obj.GetComponent<Canvas>(); c && c->enabled()) {
-        out.push_back(c);
+        if (!(c->hud && coverShown)) out.push_back(c);
         return;  // a canvas inside a canvas draws as part of it
     }
-    for (Transform* child : t.children()) FindCanvases(*child, out);
+    for (Transform* child : t.children()) FindCanvases(*child, coverShown, out);
 }
 }  // namespace
 
 void Overlay::Canvases(std::vector<Canvas*>& out) const {
     out.clear();
-    for (GameObject* root : engine_.scene().roots()) FindCanvases(root->transform(), out);
+    const bool coverShown = CoverShown();
+    for (GameObject* root : engine_.scene().roots()) FindCanvases(root->transform(), coverShown, out);
     // Stable by sortingOrder, in place: a handful of canvases, and a sort's buffer would be an allocation.
     for (size_t i = 1; i < out.size(); ++i)
         for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);

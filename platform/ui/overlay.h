@@ -4,6 +4,7 @@
 #include "platform/core/engine.h"
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ public:
 
     // Window size in pixels; the host keeps it current. Headless runs keep the default.
     glm::ivec2 screenSize{540, 960};
+    // Edges of the window kept free of controls (a phone's notch, rounded corners, a browser's bars),
+    // in window pixels: left, top, right, bottom. The host sets them where the platform says.
+    glm::vec4 safeInsets{0.0f};
+    // Whether a panel that covers the play view is shown (CoverPanel).
+    bool CoverShown() const { return coverPanels_ > 0; }
 
     // Host side: keyboard and text between frames (handled at once).
     enum class Key { Backspace, Delete, Left, Right, Home, End, Enter, Escape };
@@ -49,11 +55,13 @@ public:
 
 private:
     mutable std::vector<Canvas*> raycastCanvases_;
+    friend class CoverPanel;
     Engine& engine_;
     Ref<Component> pressedButton_;
     Ref<InputField> focused_;
     bool pointerOverUi_ = false;
     bool pressOnUi_ = false;
+    int coverPanels_ = 0;
 };
 
 // For the game's own pointer input: a press that went down on a panel is not the game's.

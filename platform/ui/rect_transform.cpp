@@ -34,15 +34,33 @@ glm::vec2 RectTransform::ParentSize() const {
     return {1080.0f, 1920.0f};
 }
 
-glm::vec2 RectTransform::rectSize() const { return (anchorMax - anchorMin) * ParentSize() + sizeDelta; }
+void RectTransform::AnchorFrame(glm::vec2& min, glm::vec2& size) const {
+    const RectTransform* parent = ParentRect();
+    // Parent frames have their origin at the parent's pivot; the canvas frame at its bottom-left corner.
+    min = parent ? parent->rectMin() : glm::vec2(0.0f);
+    size = ParentSize();
+    if (!safeArea) return;
+    Canvas* c = canvas();
+    if (!c) return;
+    const glm::vec4 safe = c->safeArea();
+    // The parent spans the canvas, so canvas units carry over with a shift to the parent's origin.
+    const glm::vec2 parentOrigin = parent ? glm::vec2(parent->LocalToCanvas()[2]) : glm::vec2(0.0f);
+    min = glm::vec2(safe.x, safe.y) - parentOrigin;
+    size = glm::vec2(safe.z - safe.x, safe.w - safe.y);
+}
+
+glm::vec2 RectTransform::rectSize() const {
+    glm::vec2 min, size;
+    AnchorFrame(min, size);
+    return (anchorMax - anchorMin) * size + sizeDelta;
+}
 
 glm::vec2 RectTransform::rectMin() const { return -pivot * rectSize(); }
 
 glm::mat3 RectTransform::LocalToCanvas() const {
     const RectTransform* parent = ParentRect();
-    const glm::vec2 parentSize = ParentSize();
-    // Parent frames have their origin at the parent's pivot; the canvas frame at its bottom-left corner.
-    const glm::vec2 parentMin = parent ? parent->rectMin() : glm::vec2(0.0f);
+    glm::vec2 parentMin, parentSize;
+    AnchorFrame(parentMin, parentSize);
     const glm::vec2 anchorRef = parentMin + (anchorMin + (anchorMax - anchorMin) * pivot) * parentSize;
     const glm::vec2 pos = anchorRef + anchoredPosition;
     const float r = glm::radians(rotation());

@@ -20,6 +20,9 @@ public:
     glm::vec2 anchoredPosition{0.0f};
     glm::vec2 sizeDelta{100.0f, 100.0f};
     glm::vec2 pivot{0.5f, 0.5f};
+    // Anchors are fractions of the canvas's safe area instead of the parent's rectangle (for a node
+    // whose parent spans the whole canvas): controls stay clear of notches while dims fill the screen.
+    bool safeArea = false;
 
     // Shorthands.
     void SetAnchors(glm::vec2 min, glm::vec2 max) { anchorMin = min; anchorMax = max; }
@@ -47,6 +50,8 @@ public:
     bool Contains(glm::vec2 canvasPoint) const;
 
 private:
+    // The rectangle anchors refer to, in the parent's frame: its min corner and size.
+    void AnchorFrame(glm::vec2& min, glm::vec2& size) const;
     glm::vec2 ParentSize() const;
     RectTransform* ParentRect() const;
 };

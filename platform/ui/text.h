@@ -36,6 +36,9 @@ public:
     Color shadowColor = Color(0, 0, 0, 0.35f);
     // World labels: stay readable over everything (no depth test).
     bool alwaysOnTop = true;
+    // World labels: turned to the camera; off, drawn flat in the object's own x/y plane (a label
+    // painted on a surface, which then never cuts into it).
+    bool faceCamera = true;
 
     void SetText(std::string s) { text = std::move(s); }
 };

@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
@@ -29,6 +30,20 @@ void PinGlDriver() {
         nullptr);
 }
 
+namespace {
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+} // namespace
+
+bool HaveDisplay() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY"); }
+
+void SkipVideoDriversThatCannotWork() {
+    if (EnvSet("SDL_VIDEODRIVER") || EnvSet("WAYLAND_DISPLAY") || SDL_GetHint(SDL_HINT_VIDEODRIVER)) return;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+}
+
 struct OffscreenGl::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext sdlContext = nullptr;
@@ -43,6 +58,12 @@ struct OffscreenGl::Impl {
     }
 
     bool TrySdl(std::string& why) {
+        // With no display at all, Mesa's surfaceless EGL below needs no window.
+        if (!HaveDisplay()) {
+            why = "no display for a hidden window";
+            return false;
+        }
+        SkipVideoDriversThatCannotWork();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why = std::string("SDL video: ") + SDL_GetError();
             return false;

@@ -36,4 +36,10 @@ private:
 // allocations at exit. Called after a context is made.
 void PinGlDriver();
 
+// Whether the environment names a display an SDL window could open on (X11 or Wayland).
+bool HaveDisplay();
+// Before SDL's video starts: without a Wayland display SDL's Wayland probe only prints a library
+// warning (about XDG_RUNTIME_DIR) to the player's terminal, so it is left out unless asked for.
+void SkipVideoDriversThatCannotWork();
+
 }  // namespace gf

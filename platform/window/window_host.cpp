@@ -62,6 +62,7 @@ bool WindowHost::Open(const WindowConfig& config) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SkipVideoDriversThatCannotWork();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(std::string("window: SDL cannot start video: ") + SDL_GetError() + "; the game cannot open its window");
         return false;
@@ -162,10 +163,8 @@ int WindowHost::Run(std::unique_ptr<Engine> owned) {
         im.visible = on;
         if (onGameVisibility) onGameVisibility(on);
     };
-    // A run that takes a screenshot at a set moment must get there: losing the focus (to another
-    // window on the same display, say) does not pause it.
-    const bool screenshotRun = !im.config.screenshotPath.empty();
-    auto updateVisibility = [&] { setVisible(screenshotRun || (im.focused && !im.minimized)); };
+    const bool followFocus = im.config.pauseWhenUnfocused;
+    auto updateVisibility = [&] { setVisible((im.focused || !followFocus) && !im.minimized); };
 
     auto handle = [&](const SDL_Event& e) {
         switch (e.type) {

@@ -30,6 +30,9 @@ struct WindowConfig {
     bool frameStats = false;
     // Closes the window after this many frames (0: plays on).
     int maxFrames = 0;
+    // Losing the focus hides the game. A run that only waits for its screenshot keeps going: another
+    // window taking the focus (tests side by side on one display) must not hold it for ever.
+    bool pauseWhenUnfocused = true;
 };
 
 class WindowHost {
