@@ -83,6 +83,7 @@ GameObject& BuildOverlayNode(Scene& scene, const Entry& node, Transform* parent,
     }
     rect.pivot = node.Vec2("pivot", rect.pivot);
     rect.safeArea = node.Bool("safe", false);
+    rect.keepLabelsOut = node.Bool("keepLabelsOut", false);
     rect.anchoredPosition = node.Vec2("pos", rect.anchoredPosition);
     if (node.Has("rotation")) rect.SetRotation(node.Number("rotation", 0.0f));
     if (node.Has("image")) AddImage(obj, node.Child("image"));

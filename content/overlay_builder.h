@@ -9,7 +9,8 @@
 // "stretch": true fills the parent (with "inset"); "active": false stores the node hidden.
 // "safe": true takes the anchors as fractions of the screen's safe area (for a node whose parent
 // fills the screen); "cover": true marks a panel that covers the play view (gauges and name labels
-// give way while it is shown).
+// give way while it is shown); "keepLabelsOut": true keeps the world's name labels out of the node's
+// whole rectangle.
 // "rotation" turns the node (degrees, counter-clockwise). Filled images take "fill" (horizontal,
 // vertical, radial90), "fillOrigin" and "clockwise".
 // A bad value takes its default with a log line; a child that is no object is left out alone.

@@ -9,6 +9,7 @@
 #include "game/zone_manager.h"
 #include "platform/render/font.h"
 #include "platform/render/screen_labels.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/screen_box.h"
 #include "platform/ui/text.h"
 
@@ -49,6 +50,8 @@ TEST_P(Labels, StayOnScreenClearOfTheLevelLabelTheOverlayAndEachOtherThroughAMat
         rig.run->Frame();
         ++frames;
         const ScreenBox level = BoxOf(rig, "LevelLabel");
+        // The bar along the top (level, bonus stars, coins) is kept clear as a whole, not only its pieces.
+        const ScreenBox topBar = RectOnScreen(*rig.Find("TopBar")->GetComponent<RectTransform>());
         std::vector<const ScreenLabel*> shown;
         for (const ScreenLabel* l : rig.engine->System<ScreenLabels>().labels())
             if (l->visible) shown.push_back(l);
@@ -57,6 +60,7 @@ TEST_P(Labels, StayOnScreenClearOfTheLevelLabelTheOverlayAndEachOtherThroughAMat
             const ScreenBox& b = shown[i]->box;
             ASSERT_TRUE(b.Inside(full, 0.5f)) << shown[i]->gameObject().name << " leaves the screen at " << rig.gameTime();
             ASSERT_FALSE(b.Overlaps(level)) << shown[i]->gameObject().name << " covers the level label at " << rig.gameTime();
+            ASSERT_FALSE(b.Overlaps(topBar)) << shown[i]->gameObject().name << " is in the top bar at " << rig.gameTime();
             for (const ScreenBox& k : rig.engine->System<ScreenLabels>().keepOut())
                 ASSERT_FALSE(b.Overlaps(k)) << shown[i]->gameObject().name << " covers the overlay at " << rig.gameTime()
                                             << ": " << b.min.x << "," << b.min.y << " " << b.max.x << "," << b.max.y

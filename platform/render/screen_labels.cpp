@@ -63,7 +63,9 @@ void ScreenLabels::GatherKeepOut(Transform& t, const ScreenBox& screen) {
         FontAtlas& font = engine_.System<Fonts>().atlas;
         const float screenArea = (screen.max.x - screen.min.x) * (screen.max.y - screen.min.y);
         ScreenBox b;
-        if (auto* tx = obj.GetComponent<Text>(); tx && tx->enabled()) {
+        if (rt->keepLabelsOut) {
+            b = RectOnScreen(*rt);
+        } else if (auto* tx = obj.GetComponent<Text>(); tx && tx->enabled()) {
             b = TextOnScreen(*tx, font);
         } else if (obj.GetComponent<Button>() || obj.GetComponent<InputField>()) {
             b = RectOnScreen(*rt);

@@ -23,6 +23,9 @@ public:
     // Anchors are fractions of the canvas's safe area instead of the parent's rectangle (for a node
     // whose parent spans the whole canvas): controls stay clear of notches while dims fill the screen.
     bool safeArea = false;
+    // The world's name labels keep out of this whole rectangle while it is shown, not only out of the
+    // pieces drawn in it (a bar of controls along an edge).
+    bool keepLabelsOut = false;
 
     // Shorthands.
     void SetAnchors(glm::vec2 min, glm::vec2 max) { anchorMin = min; anchorMax = max; }
