@@ -80,15 +80,22 @@ const std::map<std::string, std::set<std::string>>& KeysRead() { return R().keys
 
 // ---- Source
 
+bool ReadText(const std::string& path, std::string& text) {
+    text.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) text.append(buf, static_cast<size_t>(in.gcount()));
+    return true;
+}
+
 Source::Source(std::string path, bool required) : path_(std::move(path)) {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadText(path_, text)) {
         if (required) Report(path_, "", "cannot be opened; everything it holds takes its default");
         return;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    json doc = json::parse(text.str(), nullptr, false);
+    json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         Report(path_, "", "is not a JSON object; everything it holds takes its default");
         return;

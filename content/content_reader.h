@@ -146,6 +146,10 @@ private:
 // Writes one content log line: "content: <file>: <where>: <what>", once however often the file is
 // read. Every fault in a content file goes through here, so a test can count them.
 void Report(const std::string& file, const std::string& where, const std::string& what);
+
+// The whole file into `text` (read in large pieces: a stream read character by character is slow in
+// the browser build); false when it cannot be opened.
+bool ReadText(const std::string& path, std::string& text);
 int FaultCount();
 
 // Every key read from each file, as "entry.key" paths (levels[3].goals[0].marks), for the test

@@ -67,11 +67,7 @@ Celebration& BuildCelebration(Engine& engine) {
 void BuildGameScene(Engine& engine) {
     // Synthesised only when someone will hear it (a device or a WAV file).
     Audio& audio = engine.System<Audio>();
-    if (audio.hasOutput()) {
-        // A window need not wait for its sounds (a third of its start-up); a recorded mix starts with them.
-        if (engine.config().headless) LoadSounds(audio, ReadSoundBank(SoundsAssetPath()));
-        else LoadSoundsInBackground(audio, ReadSoundBank(SoundsAssetPath()));
-    }
+    if (audio.hasOutput()) LoadSounds(audio, ReadSoundBank(SoundsAssetPath()));
     BuildWorld(engine.scene().CreateObject("World"));
     // The rig first: every car hands it its transform before its first frame.
     BuildCameraRig(engine);

@@ -4,7 +4,7 @@
 #include "platform/audio/audio.h"
 #include "platform/storage/asset_folder.h"
 
-#include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 namespace gf {
@@ -163,12 +163,12 @@ SoundBank ParseSoundBank(const nlohmann::json& doc, const std::string& where) {
 }
 
 SoundBank ReadSoundBank(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+    std::string text;
+    if (!content::ReadText(path, text)) {
         content::Report(path, "", "cannot be opened; the game is silent");
         return {};
     }
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         content::Report(path, "", "is not valid JSON; the game is silent");
         return {};
@@ -176,48 +176,36 @@ SoundBank ReadSoundBank(const std::string& path) {
     return ParseSoundBank(doc, path);
 }
 
-namespace {
-
-std::vector<PreparedSound> MakeSounds(const SoundBank& bank) {
-    std::vector<PreparedSound> out;
-    uint32_t seed = 1;
-    for (const auto& [name, e] : bank.sounds) {
-        PreparedSound p;
-        p.name = name;
-        p.samples = RenderPatch(e.patch, Audio::kSampleRate, 1.0f, -1.0f, seed++);
-        Normalize(p.samples);
-        p.channels = 1;
-        p.settings.gain = e.gain;
-        p.settings.maxVoices = e.maxVoices;
-        p.settings.loop = e.patch.loop;
-        p.settings.ducksMusic = e.ducksMusic;
-        out.push_back(std::move(p));
-    }
-    for (const auto& [name, e] : bank.music) {
-        PreparedSound p;
-        p.name = name;
-        p.samples = RenderMusic(e.track, bank.instruments, Audio::kSampleRate);
-        Normalize(p.samples);
-        p.channels = 2;
-        p.settings.gain = e.gain;
-        p.settings.maxVoices = 1;
-        p.settings.loop = true;
-        p.settings.bus = AudioBus::Music;
-        out.push_back(std::move(p));
-    }
-    return out;
-}
-
-}  // namespace
-
 void LoadSounds(Audio& audio, const SoundBank& bank) {
     if (!audio.hasOutput()) return;
-    for (PreparedSound& p : MakeSounds(bank)) audio.Define(p.name, std::move(p.samples), p.channels, p.settings);
-}
-
-void LoadSoundsInBackground(Audio& audio, SoundBank bank) {
-    if (!audio.hasOutput()) return;
-    audio.DefineInBackground([bank = std::move(bank)] { return MakeSounds(bank); });
+    // Synthesised when first needed or between the first frames: start-up shows the menu without
+    // waiting for a dozen seconds of music.
+    uint32_t seed = 1;
+    for (const auto& [name, e] : bank.sounds) {
+        SoundSettings s;
+        s.gain = e.gain;
+        s.maxVoices = e.maxVoices;
+        s.loop = e.patch.loop;
+        s.ducksMusic = e.ducksMusic;
+        audio.DefineLater(name, [patch = e.patch, seed = seed++] {
+            std::vector<float> samples = RenderPatch(patch, Audio::kSampleRate, 1.0f, -1.0f, seed);
+            Normalize(samples);
+            return samples;
+        }, 1, s);
+    }
+    auto instruments = std::make_shared<const std::map<std::string, SynthPatch>>(bank.instruments);
+    for (const auto& [name, e] : bank.music) {
+        SoundSettings s;
+        s.gain = e.gain;
+        s.maxVoices = 1;
+        s.loop = true;
+        s.bus = AudioBus::Music;
+        audio.DefineLater(name, [track = e.track, instruments] {
+            std::vector<float> samples = RenderMusic(track, *instruments, Audio::kSampleRate);
+            Normalize(samples);
+            return samples;
+        }, 2, s);
+    }
 }
 
 } // namespace gf

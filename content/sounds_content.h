@@ -35,8 +35,5 @@ SoundBank ReadSoundBank(const std::string& path);
 SoundBank ParseSoundBank(const nlohmann::json& doc, const std::string& where);
 // Synthesises every sound and track of the bank into `audio`. Without an output it does nothing.
 void LoadSounds(Audio& audio, const SoundBank& bank);
-// The same on a worker thread: the sounds are there a little after the first frames (a window's
-// start); a run whose mix is recorded loads them at once instead, so that it starts with them.
-void LoadSoundsInBackground(Audio& audio, SoundBank bank);
 
 } // namespace gf

@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <unistd.h>
 
@@ -213,6 +214,45 @@ float Rise(const std::vector<float>& mix, double t) {
     for (size_t f = at(t - 0.005); f < at(t + 0.035); f += kRate / 1000)
         loudest = std::max(loudest, test::Rms(mix, f, f + kRate / 100));
     return Db(loudest) - Db(test::Rms(mix, at(t - 0.25), at(t - 0.03)));
+}
+
+// Sounds synthesised when needed: none before the first frame, one a frame after it with a waiting
+// track first, a sound played before its turn made at once, each made once, and the track asked for
+// at the start heard once it is made.
+TEST(SoundsMadeLater, TheFirstFrameWaitsForNoneAndEverySoundIsMadeOnceWhenItIsNeeded) {
+    Engine engine(EngineConfig{.seed = 1});
+    Audio& audio = engine.System<Audio>();
+    std::vector<float> mix;
+    audio.PullInto(std::make_unique<test::CaptureSink>(mix));
+    std::map<std::string, int> made;
+    auto maker = [&made](std::string name, size_t samples) {
+        return [&made, name, samples] {
+            ++made[name];
+            return std::vector<float>(samples, 0.25f);
+        };
+    };
+    SoundSettings music;
+    music.loop = true;
+    music.bus = AudioBus::Music;
+    audio.DefineLater("click", maker("click", 4800), 1, {});
+    audio.DefineLater("chime", maker("chime", 4800), 1, {});
+    audio.DefineLater("track", maker("track", 2 * 48000), 2, music);
+    audio.PlayMusic("track");
+    engine.Frame(1.0 / 60.0);
+    EXPECT_TRUE(made.empty()) << "the first frame waited for a sound";
+    EXPECT_EQ(audio.soundsToMake(), 3u);
+
+    audio.PlaySound("chime");
+    EXPECT_EQ(made["chime"], 1) << "a sound played before its turn is made when it is played";
+    engine.Frame(1.0 / 60.0);
+    EXPECT_EQ(made["track"], 1) << "the waiting track comes first";
+    EXPECT_EQ(made.count("click"), 0u);
+    audio.PlayMusic("track");
+    for (int i = 0; i < 10; ++i) engine.Frame(1.0 / 60.0);
+    EXPECT_EQ(audio.soundsToMake(), 0u);
+    EXPECT_EQ(made, (std::map<std::string, int>{{"chime", 1}, {"click", 1}, {"track", 1}}));
+    EXPECT_EQ(audio.voicesPlaying(), 1) << "the track plays on alone, started once";
+    EXPECT_GT(test::Peak(mix, mix.size() / 2 - 4800), 0.05) << "the track is not heard";
 }
 
 TEST(AudioOut, AHeadlessMatchIsLoudAtItsShiftsItsThrowAndItsEnd) {

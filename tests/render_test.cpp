@@ -241,6 +241,35 @@ TEST_F(RenderTest, OverlayImagesCoverTheirRectanglesAndFillsCutThem) {
     EXPECT_GT(renderer_->stats().overlayQuads, 3);
 }
 
+// The atlases go to the GPU whole once, then only their changed rows: a picture or glyphs made after
+// the first frame show, and what was there before stays.
+TEST_F(RenderTest, PicturesAndGlyphsMadeAfterTheFirstFrameShowBesideTheOldOnes) {
+    LookAtOrigin();
+    GameObject& canvas = CanvasRoot();
+    auto& old = Rect("Old", canvas.transform(), {-300, 0}, {200, 200}).AddComponent<Image>();
+    old.sprite = engine_.System<Sprites>().Get("circle");
+    old.color = Rgb(0x0000FF);
+    Draw("atlas-before");
+    ASSERT_EQ(At(kW / 2 - 150, kH / 2).b, 255);
+
+    std::vector<uint8_t> red(16 * 16 * 4);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    auto& later = Rect("Later", canvas.transform(), {300, 0}, {200, 200}).AddComponent<Image>();
+    later.sprite = engine_.System<Sprites>().DefineImage("made_later", 16, 16, red);
+    auto& label = Rect("Label", canvas.transform(), {0, -500}, {1000, 300}).AddComponent<Text>("\u00a7\u00b6\u00a9");
+    label.fontSize = 200;
+    label.color = Rgb(0x00FF00);
+    Draw("atlas-after");
+    const Rgb8 made = At(kW / 2 + 150, kH / 2);
+    EXPECT_EQ(made.r, 255);
+    EXPECT_EQ(made.g, 0);
+    EXPECT_EQ(At(kW / 2 - 150, kH / 2).b, 255) << "the old picture was lost";
+    int green = 0;
+    for (int y = kH / 2 + 175; y < kH / 2 + 325; ++y)
+        for (int x = kW / 2 - 250; x < kW / 2 + 250; ++x) green += At(x, y).g > 200 && At(x, y).r < 60;
+    EXPECT_GT(green, 500) << "glyphs baked after the first frame do not show";
+}
+
 TEST_F(RenderTest, EffectsSpritesLinesAndWorldLabelsDraw) {
     LookAtOrigin();
     Mesh("Ground", MeshShape::Plane, Rgb(0x7CC36E), {0, -0.5f, 0}, {200, 1, 200});

@@ -5,10 +5,6 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-#include <chrono>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -22,7 +18,6 @@ constexpr int kPullChunk = 1024;
 Audio::Audio(Engine& engine) : engine_(engine), mixer_(std::make_unique<Mixer>()) {}
 
 Audio::~Audio() {
-    if (preparing_.valid()) preparing_.wait();
     device_.reset();
     sink_.reset();
 }
@@ -65,36 +60,14 @@ void Audio::SendSwitches() {
     SetMasterGain(masterGain_);
 }
 
-void Audio::DefineInBackground(std::function<std::vector<PreparedSound>()> make) {
-    if (preparing_.valid()) DefinePrepared();
-#if defined(__EMSCRIPTEN__)
-    // The page runs no threads of ours: made now.
-    for (PreparedSound& s : make()) Define(s.name, std::move(s.samples), s.channels, s.settings);
-#else
-    preparing_ = std::async(std::launch::async, [make = std::move(make)] {
-        std::vector<PreparedSound> sounds = make();
-#if defined(__GLIBC__)
-        // The worker's scratch (every note of the music, rendered once) sits in an allocator arena of
-        // its own, which the main thread never reuses: hand it back to the system.
-        malloc_trim(0);
-#endif
-        return sounds;
-    });
-#endif
-}
-
-void Audio::DefinePrepared() {
-    std::vector<PreparedSound> sounds = preparing_.get();
-    for (PreparedSound& s : sounds) Define(s.name, std::move(s.samples), s.channels, s.settings);
-    if (!wantedMusic_.empty()) {
-        const std::string name = std::move(wantedMusic_);
-        wantedMusic_.clear();
-        PlayMusic(name);
-    }
-}
-
 void Audio::EndOfFrame() {
-    if (preparing_.valid() && preparing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) DefinePrepared();
+    // The first frame is drawn without waiting for any sound; then one sound a frame, the music first
+    // when a track waits for it.
+    if (!toMake_.empty() && engine_.time().frameCount() >= 2) {
+        auto waiting = musicWaits_ ? ids_.find(musicName_) : ids_.end();
+        const int id = waiting != ids_.end() && toMake_.count(waiting->second) ? waiting->second : toMake_.begin()->first;
+        Make(id);
+    }
     if (!sink_) return;
     const auto due = static_cast<uint64_t>(std::llround(engine_.time().realtimeDouble() * kSampleRate));
     while (pulledFrames_ < due) {
@@ -116,6 +89,7 @@ SoundId Audio::Define(const std::string& name, std::vector<float> samples, int c
         Log::Error("audio: no room for sound '" + name + "'");
         return {};
     }
+    toMake_.erase(id);
     auto data = std::make_unique<SoundData>();
     data->samples = std::move(samples);
     data->channels = channels;
@@ -136,18 +110,48 @@ SoundId Audio::Define(const std::string& name, std::vector<float> samples, int c
     return SoundId{id};
 }
 
+SoundId Audio::DefineLater(const std::string& name, std::function<std::vector<float>()> make, int channels,
+                           const SoundSettings& settings) {
+    auto it = ids_.find(name);
+    const int id = it != ids_.end() ? it->second : static_cast<int>(byId_.size());
+    if (id >= Mixer::kMaxSounds) {
+        Log::Error("audio: no room for sound '" + name + "'");
+        return {};
+    }
+    if (it == ids_.end()) {
+        ids_.emplace(name, id);
+        byId_.push_back(nullptr);
+    }
+    toMake_[id] = SoundToMake{name, std::move(make), channels, settings};
+    return SoundId{id};
+}
+
+void Audio::Make(int id) {
+    auto node = toMake_.extract(id);
+    if (node.empty()) return;
+    SoundToMake& m = node.mapped();
+    Define(m.name, m.make ? m.make() : std::vector<float>{}, m.channels, m.settings);
+    if (musicWaits_ && musicName_ == m.name) {
+        musicWaits_ = false;
+        music_ = Start(SoundId{id}, 1.0f, 1.0f, 0.0f, kMusicFade);
+        if (!music_) musicName_.clear();
+    }
+}
+
 SoundId Audio::Find(std::string_view name) {
     if (!hasOutput()) return {};
     auto it = ids_.find(std::string(name));
     if (it != ids_.end()) return SoundId{it->second};
-    if (preparing_.valid()) return {};  // not made yet
     if (warned_.insert(std::string(name)).second) Log::Warn("audio: no sound named '" + std::string(name) + "'");
     return {};
 }
 
-float Audio::Duration(SoundId id) const {
+float Audio::Duration(SoundId id) {
     if (!id || id.value >= static_cast<int>(byId_.size())) return 0.0f;
-    return static_cast<float>(byId_[static_cast<size_t>(id.value)]->frames()) / kSampleRate;
+    Make(id.value);
+    const SoundData* data = byId_[static_cast<size_t>(id.value)];
+    if (!data) return 0.0f;
+    return static_cast<float>(data->frames()) / kSampleRate;
 }
 
 void Audio::Post(const MixerCommand& c) {
@@ -156,6 +160,7 @@ void Audio::Post(const MixerCommand& c) {
 
 VoiceId Audio::Start(SoundId id, float gain, float pitch, float pan, float fade) {
     if (!id || !hasOutput()) return {};
+    Make(id.value);
     if (++nextVoice_ == 0) ++nextVoice_;  // 0 is no voice
     MixerCommand c;
     c.type = MixerCommand::Type::Play;
@@ -238,18 +243,23 @@ float Audio::Vary(float spread) {
 }
 
 void Audio::PlayMusic(std::string_view name) {
-    if (!hasOutput() || (music_ && musicName_ == name)) return;
+    if (!hasOutput() || ((music_ || musicWaits_) && musicName_ == name)) return;
     StopMusic();
+    // A track still to be made starts once it is, a frame or so later, rather than holding up this one.
+    if (auto it = ids_.find(std::string(name)); it != ids_.end() && toMake_.count(it->second)) {
+        musicName_ = std::string(name);
+        musicWaits_ = true;
+        return;
+    }
     music_ = PlayLoop(name, 1.0f, 1.0f, 0.0f, kMusicFade);
     musicName_ = music_ ? std::string(name) : std::string();
-    if (!music_ && preparing_.valid()) wantedMusic_ = std::string(name);
 }
 
 void Audio::StopMusic() {
+    musicWaits_ = false;
     StopVoice(music_, kMusicFade);
     music_ = {};
     musicName_.clear();
-    wantedMusic_.clear();
 }
 
 void Audio::SetGain(MixerGain which, float value) {

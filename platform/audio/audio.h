@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <future>
 #include <glm/vec3.hpp>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,14 +30,6 @@ struct SoundSettings {
     bool loop = false;
     AudioBus bus = AudioBus::Effects;
     bool ducksMusic = false; // the music dips a little while it plays
-};
-
-// A sound made away from the main thread, defined when it is ready (Audio::DefineInBackground).
-struct PreparedSound {
-    std::string name;
-    std::vector<float> samples;
-    int channels = 1;
-    SoundSettings settings;
 };
 
 class Audio : public EngineSystem {
@@ -60,17 +52,18 @@ public:
     // ---- sounds
     // Mono or interleaved stereo samples at kSampleRate. A name defined again gets the new samples.
     SoundId Define(const std::string& name, std::vector<float> samples, int channels, const SoundSettings& settings);
-    // Runs `make` on a worker thread and defines its sounds at the end of the first frame after it is
-    // done, so that a window need not wait for them before its first picture. Until then a sound asked
-    // for plays nothing, and music asked for starts as soon as it is there.
-    void DefineInBackground(std::function<std::vector<PreparedSound>()> make);
-    bool preparing() const { return preparing_.valid(); }
-
+    // A sound made only when it is needed: when it is first played, or before that between frames (from
+    // the second frame on, one sound a frame), so that start-up does not wait for all of them. A track
+    // asked for by PlayMusic before it is made starts, with its fade, in the frame that makes it.
+    SoundId DefineLater(const std::string& name, std::function<std::vector<float>()> make, int channels,
+                        const SoundSettings& settings);
+    // Sounds still to be made.
+    size_t soundsToMake() const { return toMake_.size(); }
     // The sound of that name; an empty id when there is no output, or (with one log line) no such sound.
     SoundId Find(std::string_view name);
     bool Has(std::string_view name) const { return ids_.count(std::string(name)) > 0; }
-    // Seconds the sound lasts; 0 for an empty id.
-    float Duration(SoundId id) const;
+    // Seconds the sound lasts (a sound still to be made is made now); 0 for an empty id.
+    float Duration(SoundId id);
 
     // ---- voices
     VoiceId PlaySound(SoundId id, float gain = 1.0f, float pitch = 1.0f, float pan = 0.0f);
@@ -115,6 +108,14 @@ public:
     void EndOfFrame() override;
 
 private:
+    struct SoundToMake {
+        std::string name;
+        std::function<std::vector<float>()> make;
+        int channels = 1;
+        SoundSettings settings;
+    };
+    // Makes the sound if it is still to be made.
+    void Make(int id);
     void Post(const MixerCommand& c);
     VoiceId Start(SoundId id, float gain, float pitch, float pan, float fade);
     void SetGain(MixerGain which, float value);
@@ -127,6 +128,7 @@ private:
     std::unordered_map<std::string, int> ids_;
     std::vector<const SoundData*> byId_;
     std::set<std::string, std::less<>> warned_;
+    std::map<int, SoundToMake> toMake_;  // by id: made in the order they were defined
     std::unique_ptr<Mixer> mixer_;
     std::unique_ptr<AudioSink> sink_;
     std::unique_ptr<AudioDevice> device_;  // closed first: it stops the audio thread
@@ -136,9 +138,7 @@ private:
     uint32_t varySeed_ = 0x2545F491u;
     VoiceId music_;
     std::string musicName_;
-    std::string wantedMusic_;  // asked for while its sound was still being made
-    std::future<std::vector<PreparedSound>> preparing_;
-    void DefinePrepared();
+    bool musicWaits_ = false;  // musicName_ is still to be made
     bool soundOn_ = true, musicOn_ = true;
     float masterGain_ = 1.0f;
 };

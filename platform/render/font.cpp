@@ -104,8 +104,8 @@ Glyph FontAtlas::Bake(uint32_t cp, bool bold) {
                      static_cast<float>(cursorY_ + h)) / static_cast<float>(kSize);
     g.visible = true;
     cursorX_ += w + 1;
+    changes_.Mark(cursorY_, cursorY_ + h);
     rowH_ = std::max(rowH_, h);
-    ++version_;
     return g;
 }
 

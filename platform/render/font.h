@@ -2,6 +2,7 @@
 // DejaVu Sans glyphs as signed-distance pictures in one single-channel atlas, baked on first use, and
 // the line layout the overlay and world labels share. Used by the renderer only.
 #include "platform/core/engine.h"
+#include "platform/render/row_changes.h"
 #include "platform/ui/text.h"
 
 #include <cstdint>
@@ -44,7 +45,8 @@ public:
     float ascent() const { return ascent_; }          // em
 
     const std::vector<uint8_t>& pixels() const { return pixels_; }
-    uint64_t version() const { return version_; }
+    uint64_t version() const { return changes_.version(); }
+    glm::ivec2 RowsChangedSince(uint64_t version) const { return changes_.Since(version); }
 
     // Lays out text at 1 em per unit: quads in a block whose top-left is (0, 0), y up (so lines go
     // down to negative y). maxWidth > 0 wraps at spaces. Returns the block size.
@@ -78,7 +80,7 @@ private:
     std::vector<uint8_t> pixels_;
     int cursorX_ = 1, cursorY_ = 1, rowH_ = 0;
     float lineHeight_ = 1.2f, ascent_ = 0.95f;
-    uint64_t version_ = 1;
+    RowChanges changes_{kSize};
     bool ok_ = false;
 };
 

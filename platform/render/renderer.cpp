@@ -605,18 +605,29 @@ bool Renderer::Impl::Init() {
 
 void Renderer::Impl::UploadTextures() {
     Sprites& reg = engine.System<Sprites>();
+    // The whole atlas once, then only the rows that changed (a new flag, new glyphs).
     if (reg.version() != spriteVersion) {
         glBindTexture(GL_TEXTURE_2D, spriteTex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Sprites::kAtlasSize, Sprites::kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     reg.atlasPixels().data());
+        const glm::ivec2 rows = reg.RowsChangedSince(spriteVersion);
+        if (spriteVersion == 0)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Sprites::kAtlasSize, Sprites::kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         reg.atlasPixels().data());
+        else if (rows.y > rows.x)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.x, Sprites::kAtlasSize, rows.y - rows.x, GL_RGBA, GL_UNSIGNED_BYTE,
+                            reg.atlasPixels().data() + static_cast<size_t>(rows.x) * Sprites::kAtlasSize * 4);
         spriteVersion = reg.version();
     }
     if (font.version() != fontVersion) {
         glBindTexture(GL_TEXTURE_2D, fontTex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     font.pixels().data());
+        const glm::ivec2 rows = font.RowsChangedSince(fontVersion);
+        if (fontVersion == 0)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         font.pixels().data());
+        else if (rows.y > rows.x)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.x, FontAtlas::kSize, rows.y - rows.x, GL_RED, GL_UNSIGNED_BYTE,
+                            font.pixels().data() + static_cast<size_t>(rows.x) * FontAtlas::kSize);
         fontVersion = font.version();
     }
 }

@@ -58,7 +58,10 @@ public:
     int h() const { return h_; }
     glm::vec2 size() const { return {float(w_), float(h_)}; }
     // Paints `color` over whatever is there where sdf < 0, antialiased over a pixel (or `soft` pixels).
-    void Fill(const std::function<float(glm::vec2)>& sdf, Color color, float soft = 1.0f) {
+    // The shape's distance function inlined into the loop: the built-in sprites are painted at every
+    // start, and a call through std::function per pixel is most of that time in the browser.
+    template <class Sdf>
+    void Fill(const Sdf& sdf, Color color, float soft = 1.0f) {
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x) {
                 const float d = sdf({x + 0.5f, y + 0.5f});
@@ -75,7 +78,8 @@ public:
             }
     }
     // Multiplies the alpha everywhere by a mask (keeps shapes inside a rounded outline).
-    void Mask(const std::function<float(glm::vec2)>& sdf) {
+    template <class Sdf>
+    void Mask(const Sdf& sdf) {
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x) {
                 const float cov = glm::clamp(0.5f - sdf({x + 0.5f, y + 0.5f}), 0.0f, 1.0f);
@@ -178,7 +182,7 @@ Sprite Sprites::DefineImage(const std::string& name, int width, int height, cons
     for (int y = 0; y < height; ++y)
         std::copy_n(&rgba[static_cast<size_t>(y) * width * 4], static_cast<size_t>(width) * 4,
                     &atlas_[(static_cast<size_t>(o.y + y) * kAtlasSize + o.x) * 4]);
-    ++version_;
+    changes_.Mark(o.y, o.y + height);
     return Sprite(info);
 }
 
@@ -255,7 +259,7 @@ Sprite Sprites::DefineFlag(const std::string& name, const FlagDesc& flag) {
     }
     // Softly rounded corners, like a sticker.
     p.Mask([&](glm::vec2 q) { return SdRoundBox(q, {W / 2.0f, H / 2.0f}, {W / 2.0f, H / 2.0f}, 6.0f); });
-    ++version_;
+    changes_.Mark(o.y, o.y + H);
     return Sprite(info);
 }
 
@@ -559,7 +563,7 @@ void Sprites::DrawBuiltIns() {
     });
     make("flag_pole", 32, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdSegment(q, {16, 6}, {16, 122}, 4); }, kWhite); });
     DrawSportIcons(make);
-    ++version_;
+    changes_.Mark(0, kAtlasSize);
 }
 
 }  // namespace gf

@@ -28,6 +28,7 @@
 // fillClockwise false grows from the right edge upwards, so fill f covers the last f of that sweep.
 //
 // Flags are defined as data with DefineFlag and drawn into the same atlas.
+#include "platform/render/row_changes.h"
 #include "platform/core/engine.h"
 #include "platform/render/color.h"
 
@@ -102,11 +103,12 @@ public:
     Sprite DefineImage(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba,
                        glm::vec4 border = glm::vec4(0.0f));
 
-    // For the renderer: the atlas pixels (RGBA8, premultiplied by nothing) and a counter that grows
-    // whenever they change.
+    // For the renderer: the atlas pixels (RGBA8, premultiplied by nothing), a counter that grows
+    // whenever they change, and the rows changed since a version.
     static constexpr int kAtlasSize = 2048;
     const std::vector<uint8_t>& atlasPixels() const { return atlas_; }
-    uint64_t version() const { return version_; }
+    uint64_t version() const { return changes_.version(); }
+    glm::ivec2 RowsChangedSince(uint64_t version) const { return changes_.Since(version); }
 
 private:
     void DrawBuiltIns();
@@ -117,7 +119,7 @@ private:
     std::unordered_map<std::string, SpriteInfo*> byName_;
     glm::ivec2 cursor_{0};
     int rowHeight_ = 0;
-    uint64_t version_ = 1;
+    RowChanges changes_{kAtlasSize};
 };
 
 }  // namespace gf

@@ -90,6 +90,11 @@ Module.gfFirstFrame = function () {
   Module.gfFirstFrameMs = performance.now();
   out('web: first frame at ' + Math.round(Module.gfFirstFrameMs) + ' ms after navigation');
   if (Module.onFirstFrame) Module.onFirstFrame();
+  // What could wait until the first frame was shown (the audio context), once the browser has shown it.
+  setTimeout(function () {
+    (Module.gfAfterFirstFrame || []).forEach(function (f) { f(); });
+    Module.gfAfterFirstFrame = [];
+  }, 0);
 };
 Module.gfEnded = function () {
   Module.gfGameEnded = true;

@@ -15,36 +15,45 @@ namespace {
 
 constexpr int kWebAudioFrames = 1024;  // 21 ms: the page's thread also draws, so a little more slack than SDL's
 
-// Returns a handle for the device (0: none, with the reason in Module.gfAudioWhy).
+// Returns a handle for the device (0: none, with the reason in Module.gfAudioWhy). The audio context
+// itself is made once the first frame is shown (a browser takes a while to make one), or at the first
+// tap, click or key if that comes sooner; a context made then may start at once.
 EM_JS(int, gf_js_audio_open, (void* mixer, int rate, int frames), {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) { Module.gfAudioWhy = 'this browser has no Web Audio'; return 0; }
-    var ctx;
-    try { ctx = new Context({ sampleRate: rate, latencyHint: 'interactive' }); } catch (e) { ctx = null; }
-    if (!ctx || ctx.sampleRate !== rate) {
-        if (ctx) ctx.close();
-        Module.gfAudioWhy = 'the browser will not play ' + rate + ' Hz';
-        return 0;
-    }
-    var node = ctx.createScriptProcessor(frames, 0, 2);
-    var buffer = _malloc(frames * 8);
-    node.onaudioprocess = function (e) {
-        var left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1), n = left.length;
-        Module._gf_web_audio_render(mixer, buffer, n);
-        var at = buffer >> 2;
-        for (var i = 0; i < n; ++i) { left[i] = HEAPF32[at + 2 * i]; right[i] = HEAPF32[at + 2 * i + 1]; }
-    };
-    node.connect(ctx.destination);
-    var start = function () {
-        if (ctx.state === 'suspended') ctx.resume();
-    };
-    ['touchend', 'mousedown', 'keydown'].forEach(function (type) {
-        window.addEventListener(type, start, { capture: true, passive: true });
-    });
     Module.gfAudioDevices = Module.gfAudioDevices || {};
     var id = 1;
     while (Module.gfAudioDevices[id]) ++id;
-    Module.gfAudioDevices[id] = { ctx: ctx, node: node, buffer: buffer, start: start };
+    var d = Module.gfAudioDevices[id] = { ctx: null, node: null, buffer: 0, start: null, failed: false };
+    var make = function () {
+        if (d.ctx || d.failed || Module.gfAudioDevices[id] !== d) return;
+        try { d.ctx = new Context({ sampleRate: rate, latencyHint: 'interactive' }); } catch (e) { d.ctx = null; }
+        if (!d.ctx || d.ctx.sampleRate !== rate) {
+            if (d.ctx) d.ctx.close();
+            d.ctx = null;
+            d.failed = true;
+            err('[warn] audio: the browser will not play ' + rate + ' Hz; the game plays on silently');
+            return;
+        }
+        d.node = d.ctx.createScriptProcessor(frames, 0, 2);
+        d.buffer = _malloc(frames * 8);
+        d.node.onaudioprocess = function (e) {
+            var left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1), n = left.length;
+            Module._gf_web_audio_render(mixer, d.buffer, n);
+            var at = d.buffer >> 2;
+            for (var i = 0; i < n; ++i) { left[i] = HEAPF32[at + 2 * i]; right[i] = HEAPF32[at + 2 * i + 1]; }
+        };
+        d.node.connect(d.ctx.destination);
+    };
+    d.start = function () {
+        make();
+        if (d.ctx && d.ctx.state === 'suspended') d.ctx.resume();
+    };
+    ['touchend', 'mousedown', 'keydown'].forEach(function (type) {
+        window.addEventListener(type, d.start, { capture: true, passive: true });
+    });
+    Module.gfAfterFirstFrame = Module.gfAfterFirstFrame || [];
+    Module.gfAfterFirstFrame.push(make);
     return id;
 });
 
@@ -54,10 +63,12 @@ EM_JS(void, gf_js_audio_close, (int id), {
     ['touchend', 'mousedown', 'keydown'].forEach(function (type) {
         window.removeEventListener(type, d.start, { capture: true });
     });
-    d.node.onaudioprocess = null;
-    d.node.disconnect();
-    d.ctx.close();
-    _free(d.buffer);
+    if (d.node) {
+        d.node.onaudioprocess = null;
+        d.node.disconnect();
+    }
+    if (d.ctx) d.ctx.close();
+    if (d.buffer) _free(d.buffer);
     delete Module.gfAudioDevices[id];
 });
 

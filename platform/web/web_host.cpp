@@ -10,6 +10,7 @@
 #include "platform/render/renderer.h"
 #include "platform/storage/data_folder.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/overlay.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -41,8 +42,9 @@ EM_JS(void, gf_js_sync_storage, (), { if (Module.gfSyncStorage) Module.gfSyncSto
 EM_JS(void, gf_js_text_input, (int on), { if (Module.gfTextInput) Module.gfTextInput(!!on); });
 EM_JS(double, gf_js_canvas_left, (), { return Module.canvas ? Module.canvas.getBoundingClientRect().left : 0; });
 EM_JS(double, gf_js_canvas_top, (), { return Module.canvas ? Module.canvas.getBoundingClientRect().top : 0; });
-EM_JS(double, gf_js_window_width, (), { return window.innerWidth; });
-EM_JS(double, gf_js_window_height, (), { return window.innerHeight; });
+// The part of the window the page leaves to the game (its own controls may take a strip).
+EM_JS(double, gf_js_area_width, (), { return Module.gfGameArea ? Module.gfGameArea()[0] : window.innerWidth; });
+EM_JS(double, gf_js_area_height, (), { return Module.gfGameArea ? Module.gfGameArea()[1] : window.innerHeight; });
 EM_JS(void, gf_js_first_frame, (), { if (Module.gfFirstFrame) Module.gfFirstFrame(); });
 EM_JS(void, gf_js_error, (const char* title, const char* text), {
     if (Module.gfShowError) Module.gfShowError(UTF8ToString(title), UTF8ToString(text));
@@ -71,15 +73,19 @@ struct WebHost {
     bool ended = false;
     double lastTouchMs = -1e9;
 
-    // The canvas's size on the page and in pixels, from the window's size and pixel ratio.
+    // The canvas's size on the page and in pixels, from the game's part of the window and the pixel ratio.
     void Layout() {
-        const double ww = std::max(1.0, gf_js_window_width()), wh = std::max(1.0, gf_js_window_height());
+        const double ww = std::max(1.0, gf_js_area_width()), wh = std::max(1.0, gf_js_area_height());
         const double h = wh, w = std::min(ww, std::floor(h * kWidestAspect));
         css = {w, h};
         emscripten_set_element_css_size(kCanvas, w, h);
         const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMostPixelRatio);
         drawable = {std::max(1, static_cast<int>(std::lround(w * ratio))), std::max(1, static_cast<int>(std::lround(h * ratio)))};
-        emscripten_set_canvas_element_size(kCanvas, drawable.x, drawable.y);
+        // Setting a canvas's size clears and remakes its picture even when the size stays the same:
+        // costly on a software renderer, and the page has sized the canvas already.
+        int cw = 0, ch = 0;
+        emscripten_get_canvas_element_size(kCanvas, &cw, &ch);
+        if (cw != drawable.x || ch != drawable.y) emscripten_set_canvas_element_size(kCanvas, drawable.x, drawable.y);
         canvasOrigin = {gf_js_canvas_left(), gf_js_canvas_top()};
     }
     // CSS pixels relative to the canvas, to drawable pixels.
@@ -316,16 +322,19 @@ EMSCRIPTEN_KEEPALIVE int gf_web_key(int key) {
 }
 
 // What the page shows of a named object, for tests and tools driving the page from outside:
-// {"found": false} when no active object has the name, otherwise its text (if it has any) and its
-// rectangle on the page in CSS pixels, relative to the canvas (if it is on the overlay).
+// {"found": false} when no active object has the name, otherwise its text (a label's or a text field's) and its
+// rectangle on the page in CSS pixels, relative to the canvas (if it is on the overlay); and the number
+// of frames run so far.
 EMSCRIPTEN_KEEPALIVE const char* gf_web_inspect(const char* name) {
     static std::string out;
     nlohmann::json j{{"found", false}};
     gf::WebHost* im = gf::g_host;
+    if (im && im->engine) j["frame"] = im->engine->time().frameCount();
     gf::GameObject* obj = im && im->engine && name ? im->engine->scene().Find(name) : nullptr;
     if (obj) {
         j["found"] = true;
         if (auto* text = obj->GetComponent<gf::Text>()) j["text"] = text->text;
+        if (auto* input = obj->GetComponent<gf::InputField>()) j["text"] = input->text();
         auto* rt = obj->GetComponent<gf::RectTransform>();
         gf::Canvas* canvas = rt ? rt->canvas() : nullptr;
         if (canvas) {

@@ -1,5 +1,5 @@
-// The web build in a real headless Chromium at phone size with touch: the menu, a match started and
-// shifted by touch, the built-in player's matches beside the desktop build's, progress kept across a
+// The web build in a real headless Chromium at phone size with touch: the menu, a name typed on the
+// keyboard, a match started and shifted by touch, the built-in player's matches beside the desktop build's, progress kept across a
 // reload, a damaged save set aside, and a save carried between the desktop and the page.
 //
 //   node --test tests/web/     (scripts/test runs it after building build-web/ and build/)
@@ -129,24 +129,66 @@ async function tapObject(page, name) {
 // Every write so far in IndexedDB.
 const settled = (page) => page.evaluate(() => Module.gfStorageSettled());
 
-test('the menu shows its level label; a touch on Play starts a match and touches shift gears', async () => {
+// In the page: the page as hidden or shown (another tab, a locked phone), as the browser tells a page.
+function visibility(hidden) {
+  Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
+  Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
+  document.dispatchEvent(new Event('visibilitychange'));
+}
+// In the page: shows it again and resolves with what the game shows of an object once the next frame
+// after frame f has run.
+function showUntilFrameAfter(f, name) {
+  visibility(false);
+  return new Promise((resolve) => {
+    const poll = () => {
+      const o = JSON.parse(Module.ccall('gf_web_inspect', 'string', ['string'], [name]));
+      if (o.frame > f) resolve(o); else requestAnimationFrame(poll);
+    };
+    requestAnimationFrame(poll);
+  });
+}
+
+test('a name typed on the keyboard is kept; a touch on Play starts a match and touches shift gears', async () => {
   await onPhone(async (page) => {
     await open(page);
     const label = await waitFor(page, 'the level label', async () => (await inspect(page, 'LevelLabel')).text);
     assert.match(label, /^LEVEL 1$/);
     await page.screenshot({ path: path.join(shots, 'menu.png') });
 
+    // The name field takes the keyboard through the page's text field, non-Latin letters and editing keys too.
+    const name = async () => (await inspect(page, 'NameInput')).text;
+    const typed = await name();
+    await tapObject(page, 'NameInput');
+    await page.waitForFunction(() => document.activeElement && document.activeElement.getAttribute('aria-label') === 'Name');
+    for (let i = 0; i < typed.length; ++i) await page.keyboard.press('Backspace');
+    await page.keyboard.type('Zoë 7x');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Enter');
+    await waitFor(page, 'the typed name', async () => (await name()) === 'Zoë 7');
+    await settled(page);
+    await open(page);
+    assert.equal(await waitFor(page, 'the name after a reload', name), 'Zoë 7');
+
     await tapObject(page, 'PlayButton');
     await waitFor(page, 'the menu to go', async () => !(await inspect(page, 'MainMenu')).found);
     const gear = async () => Number((await inspect(page, 'Gear')).text || 0);
-    await waitFor(page, 'the gear display', async () => (await gear()) >= 1);
-    const first = await gear();
-    await waitFor(page, 'a shift by touch', async () => {
-      const training = await inspect(page, 'Training1Button');
-      if (training.found && training.rect) await tapAt(page, training);
-      else await page.touchscreen.tap(270, 300);
-      return (await gear()) > first;
-    }, 45000);
+    // A fresh save's first match stops the rolling car at its tutorial, which shifts for a touch on its button.
+    const training = await waitFor(page, 'the gear tutorial', async () => {
+      const o = await inspect(page, 'Training1Button');
+      return o.found && o.rect && o;
+    }, 120000);
+    assert.equal(await gear(), 1);
+    assert.ok(parseFloat((await inspect(page, 'Speed')).text) > 0, 'the car stopped for the tutorial is not moving');
+    await tapAt(page, training);
+    await waitFor(page, 'the tutorial\'s shift', async () => (await inspect(page, 'Gear')).text !== '1');
+    // A touch on the road shifts in the first frame after it. While the page is hidden the game runs no
+    // frames, so the touch meets the game as it was left, and the needle cannot shift by itself first.
+    await page.evaluate(`(() => { ${visibility}; visibility(true); })()`);
+    const { text: before, frame } = await inspect(page, 'Gear');
+    assert.ok(before !== 'MAX', 'the car is in its top gear already');
+    await page.touchscreen.tap(270, 300);
+    const { text: after } = await page.evaluate(`(() => { ${visibility}; return (${showUntilFrameAfter})(${frame}, 'Gear'); })()`);
+    assert.equal(after, Number(before) === 3 ? 'MAX' : String(Number(before) + 1), 'the touch did not shift');
     await page.screenshot({ path: path.join(shots, 'driving.png') });
     assert.ok(!page.log.some((l) => /page error|\[error\]/.test(l)), page.log.join('\n'));
   });
