@@ -60,7 +60,9 @@ int ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
     app.add_flag("--fast", o.fast, "Autoplay in a window: play as fast as the machine allows, drawing fewer frames");
-    app.add_flag("--frame-stats", o.frameStats, "Window: print the frames' times (median, 90th percentile) at the end");
+    app.add_flag("--frame-stats", o.frameStats,
+                 "Window: print when the first frame was shown, and the frames' times (median, 90th percentile) at the end");
+    app.add_option("--frames", o.frames, "Window: close after this many frames")->check(CLI::PositiveNumber);
     app.add_option("--import-save", o.importSave,
                    "Install this save file (dat.sm from another device) before the game starts; the current one is kept "
                    "as dat.sm.before-import, and a file that is no save is refused");

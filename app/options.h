@@ -28,6 +28,7 @@ struct RunOptions {
     bool fullscreen = false;
     bool fast = false;           // autoplay in a window: as fast as the machine allows
     bool frameStats = false;     // window: print the frames' times at the end
+    int frames = 0;              // window: close after this many frames (0: play on)
     std::string importSave;      // a save file to install before the game starts
     std::string audioOut;        // headless: write the mix of the run to this WAV file
     bool mute = false;           // start with sound and music off (the stored settings stay)

@@ -180,6 +180,7 @@ int RunWindow(const RunOptions& o) {
     wc.virtualClock = o.autoplay;
     wc.fast = o.fast;
     wc.frameStats = o.frameStats;
+    wc.maxFrames = o.frames;
     if (!host.Open(wc)) return 1;
     Audio& audio = engine->System<Audio>();
     audio.startMuted = o.mute;

@@ -18,7 +18,7 @@ const gf::BowlingContent& Bowling() {
 
 void Field(gf::Engine& e) {
     gf::GameObject& f = e.scene().CreateObject("Field");
-    f.transform().localPosition = {0, -0.5f, 150};
+    f.transform().SetLocalPosition({0, -0.5f, 150});
     f.AddComponent<gf::BoxCollider>(glm::vec3(0.0f), glm::vec3(120, 1, 160));
 }
 
@@ -44,7 +44,7 @@ void BM_StepWhilePinsTumble(benchmark::State& state) {
     Field(e);
     gf::BuildPins(e.scene().CreateObject("Level"), Bowling().pin, set);
     gf::GameObject& ball = e.scene().CreateObject("Ball");
-    ball.transform().localPosition = set.origin + glm::vec3(0, 1.0f, -4.0f);
+    ball.transform().SetLocalPosition(set.origin + glm::vec3(0, 1.0f, -4.0f));
     ball.AddComponent<gf::SphereCollider>(glm::vec3(0.0f), 0.45f);
     auto& rb = ball.AddComponent<gf::Rigidbody>();
     rb.SetMass(10.6f);

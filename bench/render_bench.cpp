@@ -31,7 +31,7 @@ void BuildTrackScene(Engine& e) {
     const MeshShape shapes[] = {MeshShape::Box, MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder,
                                 MeshShape::Cone, MeshShape::Wedge, MeshShape::Torus};
     GameObject& ground = e.scene().CreateObject("Ground");
-    ground.transform().localScale = {400, 1, 400};
+    ground.transform().SetLocalScale({400, 1, 400});
     ground.AddComponent<MeshRenderer>(MeshShape::Plane, Rgb(0x7CC36E)).receivesBlobShadow = true;
     for (int i = 0; i < 299; ++i) {
         GameObject& o = e.scene().CreateObject("Prop");

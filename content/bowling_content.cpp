@@ -83,8 +83,8 @@ Color Shade(Color c, float f) { return Color(glm::vec3(c) * f, c.a); }
 GameObject& Part(GameObject& parent, const char* name, MeshShape shape, Color color, const glm::vec3& center,
                  const glm::vec3& scale) {
     GameObject& o = parent.scene().CreateObject(name, &parent.transform());
-    o.transform().localPosition = center;
-    o.transform().localScale = scale;
+    o.transform().SetLocalPosition(center);
+    o.transform().SetLocalScale(scale);
     auto& mesh = o.AddComponent<MeshRenderer>(shape, color);
     // The wheel's round plates keep a round outline close up.
     mesh.smooth = shape == MeshShape::Cylinder && std::max(scale.x, scale.z) >= 2.0f;
@@ -168,15 +168,15 @@ std::vector<std::string> CheckWheel(const WheelDesc& w) {
 GameObject& BuildPins(GameObject& root, const PinKitDesc& kit, const PinSetDesc& set) {
     Scene& scene = root.scene();
     GameObject& pins = scene.CreateObject("Pins", &root.transform());
-    pins.transform().localPosition = set.origin;
+    pins.transform().SetLocalPosition(set.origin);
     auto& checker = pins.AddComponent<PinsTrigger>();
     const float h = kit.height, r = kit.radius;
     int n = 0;
     for (const glm::vec2& spot : set.spots) {
         GameObject& o = scene.CreateObject("Pin" + std::to_string(++n), &pins.transform());
-        o.transform().localPosition = {spot.x, 0.0f, spot.y};
+        o.transform().SetLocalPosition({spot.x, 0.0f, spot.y});
         auto& collider = o.AddComponent<CylinderCollider>(glm::vec3(0.0f, 0.5f * h, 0.0f), r, h);
-        collider.material = {kit.friction, kit.bounciness};
+        collider.SetMaterial({kit.friction, kit.bounciness});
         auto& body = o.AddComponent<Rigidbody>();
         body.SetMass(kit.mass);
         body.SetCenterOfMass({0.0f, kit.centerOfMassHeight, 0.0f});
@@ -196,7 +196,7 @@ GameObject& BuildPins(GameObject& root, const PinKitDesc& kit, const PinSetDesc&
 GameObject& BuildSpinWheel(GameObject& root, const WheelDesc& w) {
     Scene& scene = root.scene();
     GameObject& rotatorObject = scene.CreateObject("SpinWheel", &root.transform());
-    rotatorObject.transform().localPosition = w.position;
+    rotatorObject.transform().SetLocalPosition(w.position);
     // The wheel body comes first: the rotator freezes its first child.
     GameObject& wheel = scene.CreateObject("Wheel", &rotatorObject.transform());
     wheel.AddComponent<CircleCollider2D>().radius = w.radius;
@@ -216,12 +216,12 @@ GameObject& BuildSpinWheel(GameObject& root, const WheelDesc& w) {
     // Thick, so that a man arriving at full speed cannot pass through it within one physics step.
     GameObject& back = Part(rotatorObject, "Back", MeshShape::Cylinder, w.back, {0, 0, 0.5f * kBackDepth},
                             {2.0f * w.radius + 0.4f, 0.5f * kBackDepth, 2.0f * w.radius + 0.4f});
-    back.transform().localRotation = facing;
+    back.transform().SetLocalRotation(facing);
     back.AddComponent<CylinderCollider>(glm::vec3(0.0f), 0.5f, 2.0f);
     Part(rotatorObject, "Hub", MeshShape::Cylinder, Colors::White, {0, 0, -w.depth - 0.05f},
          {2.0f * w.hubRadius, 0.05f, 2.0f * w.hubRadius})
         .transform()
-        .localRotation = facing;
+        .SetLocalRotation(facing);
 
     const Ring ring = SectorRing(w);
     const float n = static_cast<float>(w.sectors.size());
@@ -231,8 +231,8 @@ GameObject& BuildSpinWheel(GameObject& root, const WheelDesc& w) {
         const glm::vec2 at = ring.middle * glm::vec2(std::cos(a), std::sin(a));
         GameObject& sector = Part(wheel, ("Sector" + std::to_string(i + 1)).c_str(), MeshShape::Cylinder, s.color,
                                   {at.x, at.y, -0.5f * w.depth}, {ring.diameter, 0.5f * w.depth, ring.diameter});
-        sector.transform().localRotation = facing;
-        sector.AddComponent<CylinderCollider>(glm::vec3(0.0f), 0.5f, 2.0f).isTrigger = true;
+        sector.transform().SetLocalRotation(facing);
+        sector.AddComponent<CylinderCollider>(glm::vec3(0.0f), 0.5f, 2.0f).SetIsTrigger(true);
         auto& trigger = sector.AddComponent<SpinTrigger>();
         trigger.spinRotator = &rotator;
         trigger.reward = s.reward;
@@ -245,13 +245,13 @@ GameObject& BuildSpinWheel(GameObject& root, const WheelDesc& w) {
                 GameObject& piece =
                     Part(sector, "Piece", MeshShape::Box, Shade(s.color, (ix + iy) % 2 ? 0.8f : 0.95f), {px, -0.6f, pz},
                          {0.55f / static_cast<float>(g.x), 0.8f, 0.55f / static_cast<float>(g.y)});
-                piece.transform().localRotation = glm::angleAxis(glm::radians((ix + 2 * iy) % 3 == 0 ? 14.0f : -11.0f),
-                                                                 glm::vec3(0, 1, 0));
+                piece.transform().SetLocalRotation(glm::angleAxis(glm::radians((ix + 2 * iy) % 3 == 0 ? 14.0f : -11.0f),
+                                                                 glm::vec3(0, 1, 0)));
                 piece.SetActive(false);
                 trigger.pieceParts.emplace_back(&piece);
             }
         GameObject& label = scene.CreateObject("Reward" + std::to_string(i + 1), &wheel.transform());
-        label.transform().localPosition = {at.x, at.y, -w.depth - 0.15f};
+        label.transform().SetLocalPosition({at.x, at.y, -w.depth - 0.15f});
         auto& text = label.AddComponent<Text>(RewardLabel(s.reward));
         text.fontSize = std::clamp(ring.diameter * 30.0f, 40.0f, 90.0f);
         text.bold = true;

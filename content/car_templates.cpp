@@ -171,7 +171,7 @@ void ReadCars(const Entry& root, CarLibrary& lib) {
 
 void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
     root.tag = "Car";
-    root.transform().localPosition = lib.start;
+    root.transform().SetLocalPosition(lib.start);
 
     auto& body = root.AddComponent<Rigidbody>();
     body.SetMass(car.mass);
@@ -180,7 +180,7 @@ void BuildCar(GameObject& root, const CarLibrary& lib, const CarDesc& car) {
     body.SetConstraints(lib.physics.constraints);
     body.SetIsKinematic(true);  // parked until the car starts
     auto& box = root.AddComponent<BoxCollider>(car.colliderCenter, car.colliderSize);
-    box.material.friction = lib.physics.bodyFriction;
+    box.SetMaterial({lib.physics.bodyFriction, box.material().bounciness});
 
     GameObject& shell = AddCarChild(root, "Body", glm::vec3(0.0f));
     for (size_t i = 0; i < car.parts.size(); ++i) AddCarMesh(shell, "Part" + std::to_string(i), car.parts[i]);
@@ -314,7 +314,7 @@ ParticleSystem& AddEffect(GameObject& root, const std::string& name, glm::vec3 p
 
 GameObject& AddCarChild(GameObject& parent, const std::string& name, glm::vec3 position) {
     GameObject& obj = parent.scene().CreateObject(name, &parent.transform());
-    obj.transform().localPosition = position;
+    obj.transform().SetLocalPosition(position);
     return obj;
 }
 
@@ -346,7 +346,7 @@ void AddCarMesh(GameObject& parent, const std::string& name, const CarPart& part
     // Primitive sizes: a cylinder or capsule is 2 high, the others 1.
     glm::vec3 scale = part.size;
     if (part.shape == MeshShape::Cylinder || part.shape == MeshShape::Capsule) scale.y *= 0.5f;
-    obj.transform().localScale = scale;
+    obj.transform().SetLocalScale(scale);
     auto& mesh = obj.AddComponent<MeshRenderer>(part.shape, part.material.color);
     mesh.material = part.material;
 }

@@ -65,7 +65,7 @@ struct BuildData {
 void BuildEnemyCar(GameObject& root, const BuildData& d) {
     const CarDesc& look = d.look;
     root.tag = "Car";
-    root.transform().localPosition = d.start;
+    root.transform().SetLocalPosition(d.start);
 
     auto& body = root.AddComponent<Rigidbody>();
     body.SetMass(d.car.mass);
@@ -73,7 +73,7 @@ void BuildEnemyCar(GameObject& root, const BuildData& d) {
     body.SetAngularDrag(d.physics.angularDrag);
     body.SetConstraints(d.physics.constraints);
     auto& box = root.AddComponent<BoxCollider>(look.colliderCenter, look.colliderSize);
-    box.material.friction = d.physics.bodyFriction;
+    box.SetMaterial({d.physics.bodyFriction, box.material().bounciness});
 
     // The paint goes on every panel in the design's main colour, the first part's.
     GameObject& shell = AddCarChild(root, "Body", glm::vec3(0.0f));

@@ -45,10 +45,10 @@ MeshShape ShapeOf(const std::string& name) {
 // A primitive on its own child: scaled to its size, so a unit collider matches the drawing.
 GameObject& AddPart(GameObject& parent, const PartDesc& part, const std::string& name = {}) {
     GameObject& obj = parent.scene().CreateObject(name.empty() ? part.name : name, &parent.transform());
-    obj.transform().localPosition = part.center;
+    obj.transform().SetLocalPosition(part.center);
     obj.transform().SetLocalEulerAngles(part.euler);
-    obj.transform().localScale = part.size;
-    obj.layer = part.layer;
+    obj.transform().SetLocalScale(part.size);
+    obj.SetLayer(part.layer);
     const MeshShape shape = ShapeOf(part.shape);
     auto& mesh = obj.AddComponent<MeshRenderer>(shape, part.color);
     mesh.material.unlit = part.unlit;
@@ -63,7 +63,7 @@ GameObject& AddPart(GameObject& parent, const PartDesc& part, const std::string&
         if (shape == MeshShape::Sphere) collider = &obj.AddComponent<SphereCollider>(glm::vec3(0.0f), 0.5f);
         else if (shape == MeshShape::Cylinder) collider = &obj.AddComponent<CylinderCollider>(glm::vec3(0.0f), 0.5f, 2.0f);
         else collider = &obj.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(1.0f));
-        collider->material.bounciness = part.bounciness;
+        collider->SetMaterial({collider->material().friction, part.bounciness});
     }
     return obj;
 }
@@ -94,9 +94,9 @@ void AddKit(GameObject& parent, const LevelContent& content, const std::string& 
 
 GameObject& AddTriggerBox(GameObject& parent, const std::string& name, const glm::vec3& center, const glm::vec3& size) {
     GameObject& obj = parent.scene().CreateObject(name, &parent.transform());
-    obj.transform().localPosition = center;
+    obj.transform().SetLocalPosition(center);
     auto& box = obj.AddComponent<BoxCollider>(glm::vec3(0.0f), size);
-    box.isTrigger = true;
+    box.SetIsTrigger(true);
     return obj;
 }
 
@@ -127,10 +127,10 @@ void AddMark(GameObject& movingPart, GoalTrigger& goal, const MarkDesc& m, int i
 
 void AddGoal(GameObject& root, const LevelContent& content, const GoalDesc& g, int index) {
     GameObject& obj = root.scene().CreateObject("Goal" + std::to_string(index), &root.transform());
-    obj.transform().localPosition = g.position;
+    obj.transform().SetLocalPosition(g.position);
     // The first child is the part that sweeps; a kinematic body carries its colliders along.
     GameObject& moving = root.scene().CreateObject("Moving", &obj.transform());
-    moving.transform().localPosition = g.isMoving ? g.startPoint : glm::vec3(0.0f);
+    moving.transform().SetLocalPosition(g.isMoving ? g.startPoint : glm::vec3(0.0f));
     moving.AddComponent<Rigidbody>().SetIsKinematic(true);
     auto& goal = obj.AddComponent<GoalTrigger>();
     goal.allMarks = g.allMarks;
@@ -146,9 +146,9 @@ void AddGoal(GameObject& root, const LevelContent& content, const GoalDesc& g, i
 
 void AddGoalkeeper(GameObject& root, const LevelContent& content, const GoalkeeperDesc& k, int index) {
     GameObject& obj = root.scene().CreateObject("Goalkeeper" + std::to_string(index), &root.transform());
-    obj.transform().localPosition = k.position;
+    obj.transform().SetLocalPosition(k.position);
     GameObject& body = root.scene().CreateObject("Keeper", &obj.transform());
-    body.transform().localPosition = k.startPoint;
+    body.transform().SetLocalPosition(k.startPoint);
     body.AddComponent<Rigidbody>().SetIsKinematic(true);
     AddKit(body, content, k.kit);
     // The hands wave up and down; the "speed" parameter sets how fast.
@@ -178,7 +178,7 @@ void AddGoalkeeper(GameObject& root, const LevelContent& content, const Goalkeep
 void AddBarrier(GameObject& root, const LevelContent& content, float barrierZ) {
     const BarrierDesc& b = content.barrier;
     GameObject& barrier = root.scene().CreateObject("Barrier", &root.transform());
-    barrier.transform().localPosition = {0.0f, 0.0f, barrierZ};
+    barrier.transform().SetLocalPosition({0.0f, 0.0f, barrierZ});
     for (int lane = 0; lane < 3; ++lane) {
         GameObject& stop = AddTriggerBox(barrier, "Stop" + std::to_string(lane),
                                          {b.lanes[static_cast<size_t>(lane)], b.stopSize.y * 0.5f, 0.0f}, b.stopSize);
@@ -216,8 +216,8 @@ void AddStand(GameObject& root, const StandsDesc& d, float targetZ, float side, 
             if (h % 7u < 2u) continue;
             GameObject& fan = root.scene().CreateObject("Fan", &stand.transform());
             const float z = targetZ + d.fromTarget + d.fanSpacing * (static_cast<float>(i) + 0.5f);
-            fan.transform().localPosition = {side * (d.sideX + d.rowDepth * (static_cast<float>(r) + 0.5f)),
-                                             d.rowRise * static_cast<float>(r + 1), z};
+            fan.transform().SetLocalPosition({side * (d.sideX + d.rowDepth * (static_cast<float>(r) + 0.5f)),
+                                              d.rowRise * static_cast<float>(r + 1), z});
             PartDesc body;
             body.size = {0.55f, 0.75f, 0.4f};
             body.center = {0.0f, 0.38f, 0.0f};
@@ -238,7 +238,7 @@ void AddVolumes(GameObject& root, const std::vector<VolumeDesc>& volumes, const 
     int n = 0;
     for (const VolumeDesc& v : volumes) {
         GameObject& obj = root.scene().CreateObject(name + std::to_string(n++), &root.transform());
-        obj.transform().localPosition = v.center;
+        obj.transform().SetLocalPosition(v.center);
         finish(obj, v);
     }
 }
@@ -250,7 +250,7 @@ void BuildLevel(GameObject& root, const LevelContent& content, const LevelDesc& 
     AddBarrier(root, content, level.barrierZ);
 
     GameObject& marker = scene.CreateObject("EnemyTarget", &root.transform());
-    marker.transform().localPosition = level.target.position;
+    marker.transform().SetLocalPosition(level.target.position);
     auto& target = marker.AddComponent<EnemyTarget>();
     target.maxRandom = level.target.maxRandom;
     target.angle = level.target.angle;
@@ -270,7 +270,7 @@ void BuildLevel(GameObject& root, const LevelContent& content, const LevelDesc& 
         AddPart(obj, p, "Wall");
     });
     AddVolumes(root, level.water, "Water", [](GameObject& obj, const VolumeDesc& v) {
-        obj.AddComponent<BoxCollider>(glm::vec3(0.0f), v.size).isTrigger = true;
+        obj.AddComponent<BoxCollider>(glm::vec3(0.0f), v.size).SetIsTrigger(true);
         obj.AddComponent<Water>();
         PartDesc surface;
         surface.shape = "Box";
@@ -282,13 +282,13 @@ void BuildLevel(GameObject& root, const LevelContent& content, const LevelDesc& 
     });
     AddVolumes(root, level.camEnd, "CamEnd", [](GameObject& obj, const VolumeDesc& v) {
         auto& box = obj.AddComponent<BoxCollider>(glm::vec3(0.0f), v.size);
-        box.isTrigger = true;
+        box.SetIsTrigger(true);
         auto& trigger = obj.AddComponent<CamEndTrigger>();
         trigger.boxCollider = &box;
         trigger.orbitRadius = v.orbitRadius;
         if (v.focus != glm::vec3(0.0f)) {
             GameObject& focus = obj.scene().CreateObject("Focus", &obj.transform());
-            focus.transform().localPosition = v.focus;
+            focus.transform().SetLocalPosition(v.focus);
             trigger.focus = &focus.transform();
         }
     });
@@ -296,7 +296,7 @@ void BuildLevel(GameObject& root, const LevelContent& content, const LevelDesc& 
     n = 0;
     for (const PropDesc& p : level.props) {
         GameObject& obj = scene.CreateObject("Prop" + std::to_string(n++), &root.transform());
-        obj.transform().localPosition = p.position;
+        obj.transform().SetLocalPosition(p.position);
         obj.AddComponent<BoxCollider>(glm::vec3(0.0f, p.size.y * 0.5f, 0.0f), p.size);
         obj.AddComponent<Rigidbody>().SetMass(p.mass);
         obj.AddComponent<ChangeLayer>();

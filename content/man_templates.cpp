@@ -176,7 +176,7 @@ void AddShape(GameObject& obj, const ManBodySpec& b, const ManLook& look, const 
         const glm::vec3 size = Stretch(b.boxSize, look);
         collider = &obj.AddComponent<BoxCollider>(glm::vec3(0.0f), size);
         renderer.shape = MeshShape::Box;
-        meshObj.transform().localScale = size;
+        meshObj.transform().SetLocalScale(size);
         break;
     }
     case ManBodySpec::Shape::Capsule: {
@@ -185,7 +185,7 @@ void AddShape(GameObject& obj, const ManBodySpec& b, const ManLook& look, const 
         collider = &obj.AddComponent<CapsuleCollider>(glm::vec3(0.0f), r, len, b.direction);
         renderer.shape = MeshShape::Capsule;
         // The capsule mesh is 1 across and 2 long along y.
-        meshObj.transform().localScale = {2.0f * r, len / 2.0f, 2.0f * r};
+        meshObj.transform().SetLocalScale({2.0f * r, len / 2.0f, 2.0f * r});
         if (b.direction == 0) meshObj.transform().SetLocalEulerAngles({0.0f, 0.0f, 90.0f});
         if (b.direction == 2) meshObj.transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
         break;
@@ -194,11 +194,11 @@ void AddShape(GameObject& obj, const ManBodySpec& b, const ManLook& look, const 
         const float r = b.radius * look.width;
         collider = &obj.AddComponent<SphereCollider>(glm::vec3(0.0f), r);
         renderer.shape = MeshShape::Sphere;
-        meshObj.transform().localScale = glm::vec3(2.0f * r);
+        meshObj.transform().SetLocalScale(glm::vec3(2.0f * r));
         break;
     }
     }
-    collider->material.friction = d.friction;
+    collider->SetMaterial({d.friction, collider->material().bounciness});
 }
 
 void AddJoint(GameObject& obj, const ManBodySpec& b, const ManLook& look, Rigidbody& parent) {
@@ -290,7 +290,7 @@ Template MakeManTemplate(const MenData& data, size_t lookIndex, ManAttach attach
             const ManBodySpec& b = data.bodies[i];
             GameObject& obj = root.scene().CreateObject(b.name, &root.transform());
             obj.tag = "Man";
-            obj.transform().localPosition = Stretch(b.position, look);
+            obj.transform().SetLocalPosition(Stretch(b.position, look));
             auto& body = obj.AddComponent<Rigidbody>();
             body.SetMass(b.mass);
             body.SetDrag(data.linearDrag);

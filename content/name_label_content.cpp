@@ -49,7 +49,7 @@ FollowName& BuildNameLabel(Engine& engine, const std::string& objectName, const 
     text.alwaysOnTop = settings.alwaysOnTop;
 
     GameObject& flagObject = engine.scene().CreateObject("Flag", &label.transform());
-    flagObject.transform().localPosition = {settings.flagOffset.x, settings.flagOffset.y, 0.0f};
+    flagObject.transform().SetLocalPosition({settings.flagOffset.x, settings.flagOffset.y, 0.0f});
     auto& flag = flagObject.AddComponent<SpriteRenderer>();
     flag.size = {settings.flagWidth, 0.0f};
     flag.faceCamera = true;

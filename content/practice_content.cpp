@@ -58,7 +58,7 @@ ArcLook ReadArcLook(const Entry& j) {
 
 Transform& AddMarker(GameObject& parent, const char* name, float size, Color color) {
     GameObject& obj = parent.scene().CreateObject(name, &parent.transform());
-    obj.transform().localScale = glm::vec3(size);
+    obj.transform().SetLocalScale(glm::vec3(size));
     auto& mesh = obj.AddComponent<MeshRenderer>(MeshShape::Sphere, color);
     mesh.material.unlit = true;
     return obj.transform();

@@ -37,7 +37,7 @@ const char* const kZoneNames[] = {"Yellow", "Green", "Red"};
 
 void CarController::Awake() {
     rb = GetComponent<Rigidbody>();
-    if (rb && centerOfMass) rb->SetCenterOfMass(centerOfMass->localPosition);
+    if (rb && centerOfMass) rb->SetCenterOfMass(centerOfMass->localPosition());
     startPos = transform().position();
 }
 
@@ -71,7 +71,7 @@ void CarController::FixedUpdate() {
 void CarController::Update() {
     if (!body) return;
     if (isStart || isWall) {
-        body->localPosition = glm::vec3(0.0f);
+        body->SetLocalPosition(glm::vec3(0.0f));
         body->SetLocalEulerAngles(glm::vec3(0.0f));
         return;
     }
@@ -79,7 +79,7 @@ void CarController::Update() {
     const float dt = engine().time().unscaledDeltaTime();
     const float before = idleTime;
     idleTime += dt;
-    body->localPosition = {0.0f, 0.012f * std::sin(idleTime * 31.0f), 0.0f};
+    body->SetLocalPosition({0.0f, 0.012f * std::sin(idleTime * 31.0f), 0.0f});
     body->SetLocalEulerAngles({0.35f * std::sin(idleTime * 2.3f), 0.0f, 0.5f * std::sin(idleTime * 1.7f + 0.6f)});
     if (smokePS && std::floor(before / 0.45f) != std::floor(idleTime / 0.45f)) smokePS->Emit(1);
 }

@@ -25,7 +25,7 @@ float ForwardKmh(const Ref<Rigidbody>& rb) { return rb ? rb->velocity().z * 3.6f
 
 void EnemyCar::Awake() {
     rb = GetComponent<Rigidbody>();
-    if (rb && centerOfMass) rb->SetCenterOfMass(centerOfMass->localPosition);
+    if (rb && centerOfMass) rb->SetCenterOfMass(centerOfMass->localPosition());
     startPos = transform().position();
 }
 

@@ -6,7 +6,7 @@
 namespace gf {
 
 void ChangeLayer::OnCollisionEnter(const Collision& collision) {
-    if (collision.collider && collision.collider->tag() == carTag_) gameObject().layer = kBumpedLayer;
+    if (collision.collider && collision.collider->tag() == carTag_) gameObject().SetLayer(kBumpedLayer);
 }
 
 } // namespace gf

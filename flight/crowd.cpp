@@ -9,7 +9,7 @@ namespace gf {
 
 void Crowd::Start() {
     rest_.clear();
-    for (Transform* f : fans) rest_.push_back(f ? f->localPosition.y : 0.0f);
+    for (Transform* f : fans) rest_.push_back(f ? f->localPosition().y : 0.0f);
 }
 
 void Crowd::Cheer(bool perfect) {
@@ -30,7 +30,9 @@ void Crowd::Update() {
         const float phase = k * 1.618f;
         const float sway = swayHeight * std::sin(time_ * (2.0f + std::fmod(k, 3.0f) * 0.4f) + phase);
         const float jump = cheerHeight_ * fade * std::abs(std::sin(time_ * (7.0f + std::fmod(k, 5.0f)) + phase));
-        f->localPosition.y = rest_[i] + sway + jump;
+        glm::vec3 p = f->localPosition();
+        p.y = rest_[i] + sway + jump;
+        f->SetLocalPosition(p);
     }
 }
 

@@ -23,7 +23,7 @@ void GoalTrigger::Awake() { parentMove_ = transform().firstChild(); }
 
 void GoalTrigger::Update() {
     if (!isMoving || !parentMove_) return;
-    parentMove_->localPosition = SweepPosition(startPoint, endPoint, arriveTime, engine().time().time());
+    parentMove_->SetLocalPosition(SweepPosition(startPoint, endPoint, arriveTime, engine().time().time()));
 }
 
 void GoalTrigger::Goal() {

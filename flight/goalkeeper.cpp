@@ -14,7 +14,7 @@ void Goalkeeper::Awake() {
 }
 
 void Goalkeeper::Update() {
-    if (parent_) parent_->localPosition = SweepPosition(startPoint, endPoint, arriveTime, engine().time().time());
+    if (parent_) parent_->SetLocalPosition(SweepPosition(startPoint, endPoint, arriveTime, engine().time().time()));
 }
 
 } // namespace gf

@@ -38,7 +38,7 @@ void Pin::OnCollisionEnter(const Collision& collision) {
 
 void Pin::CheckPinFall() {
     // Relative to the parent: upright is the identity there. Turning about y never counts.
-    const glm::quat q = glm::normalize(transform().localRotation);
+    const glm::quat q = glm::normalize(transform().localRotation());
     if (std::abs(q.x) > maxRotateNormalize || std::abs(q.z) > maxRotateNormalize) isHit = true;
 }
 

@@ -27,7 +27,24 @@ namespace gf {
 
 // ---- start-up
 
+namespace {
+// Writes the game manager's record once at the end of a frame in which a save hook ran.
+class FrameSaveWriter : public EngineSystem {
+public:
+    explicit FrameSaveWriter(Engine&) {}
+    Ref<GameManager> pending;
+    void EndOfFrame() override {
+        if (GameManager* gm = pending.get()) {
+            pending = nullptr;
+            gm->FlushSave();
+        }
+    }
+};
+} // namespace
+
 void GameManager::Awake() {
+    // Made now, so a hook in any part of a frame finds it in the end-of-frame walk.
+    engine().System<FrameSaveWriter>();
     Instance = this;
     Initialization();
     Publish(true);
@@ -95,6 +112,7 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
+    FlushSave();
     if (Instance != this) return;
     Instance = nullptr;
     Publish(false);
@@ -324,7 +342,10 @@ void GameManager::PlusCoin(int value) {
         return;
     }
     prefs.SetInts({{kTotalCoins, total}, {kPendingCoins, value}, {kPendingBalance, Coin}});
-    SaveCoin();
+    // The note may go only once the balance is on disk: this save is written at once, with any
+    // change that was waiting for the end of the frame.
+    saveData.coin = Coin;
+    WriteSave();
     prefs.DeleteKeys({kPendingCoins, kPendingBalance});
 }
 
@@ -365,7 +386,24 @@ bool GameManager::SportFinished(int gameModeIndex) const {
 
 void GameManager::Save() {
     // A save file that could not be opened is kept as it is: this run does not write over it.
-    if (canSave) SaveManager::SaveGameData(saveData);
+    if (!canSave) return;
+    // Outside a frame (start-up, tools, tests) there is no end of frame to wait for.
+    if (!engine().inFrame()) {
+        WriteSave();
+        return;
+    }
+    if (savePending) return;
+    savePending = true;
+    engine().System<FrameSaveWriter>().pending = this;
+}
+
+void GameManager::WriteSave() {
+    savePending = false;
+    SaveManager::SaveGameData(saveData);
+}
+
+void GameManager::FlushSave() {
+    if (savePending) WriteSave();
 }
 
 void GameManager::SaveData(int car) {

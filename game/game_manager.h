@@ -100,7 +100,8 @@ public:
     bool SportFinished(int gameModeIndex) const override;
     PlayerController* Player() const override { return playerController.get(); }
 
-    // Save hooks: each changes the record and rewrites the whole file.
+    // Save hooks: each changes the record and rewrites the whole file. Inside a frame the hooks of
+    // the frame share one write of the whole record at its end (before the next frame begins).
     void SaveData(int car) override;
     void SaveData(const std::string& name);
     void SaveData(int level, GameMode mode);
@@ -108,6 +109,8 @@ public:
     void SaveOpenCar(int number) override;
     void SaveCoin();
     void CheckLoadNewCar();
+    // Writes a save that waits for the end of the frame now.
+    void FlushSave();
 
     // The number of car templates the saved car list is fitted to.
     int CarCount() const;
@@ -124,6 +127,7 @@ private:
     void ApplyTimeScale();
     void Celebrate();
     void Save();
+    void WriteSave();
     void ReportMissingCollaborators() const;
     void ReconcileCoinTotal();
     void ShowPanel(const Ref<GameObject>& panel, bool shown);
@@ -141,6 +145,7 @@ private:
     bool gameHidden = false;    // the social layer reports the game hidden
     bool trainingHolds = false; // a tutorial panel holds the game still
     bool canSave = true;  // false when the save file exists but could not be opened
+    bool savePending = false;  // a hook ran this frame; the record is written at its end
 };
 
 } // namespace gf

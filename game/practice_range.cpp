@@ -37,7 +37,7 @@ namespace {
 constexpr float kBarrierGap = 0.05f;  // the car's nose stops this short of the barrier line
 
 void SetLayer(GameObject& obj, int layer) {
-    obj.layer = layer;
+    obj.SetLayer(layer);
     for (Transform* child : obj.transform().children()) SetLayer(child->gameObject(), layer);
 }
 
@@ -52,12 +52,12 @@ float BarrierLineZ(GameObject& level, float x) {
     level.GetComponentsInChildren<BoxCollider>(boxes);
     float best = std::numeric_limits<float>::infinity(), z = std::numeric_limits<float>::quiet_NaN();
     for (BoxCollider* box : boxes) {
-        if (!box->isTrigger || box->tag() != "STOP") continue;
-        const glm::vec3 centre = box->transform().position() + box->center;
+        if (!box->isTrigger() || box->tag() != "STOP") continue;
+        const glm::vec3 centre = box->transform().position() + box->center();
         const float off = std::fabs(centre.x - x);
         if (off < best) {
             best = off;
-            z = centre.z - box->size.z * 0.5f;
+            z = centre.z - box->size().z * 0.5f;
         }
     }
     return z;
@@ -69,9 +69,9 @@ float NoseLength(const CarController& car) {
     car.gameObject().GetComponentsInChildren<BoxCollider>(boxes);
     float nose = 0.0f;
     for (BoxCollider* box : boxes) {
-        if (box->isTrigger) continue;
+        if (box->isTrigger()) continue;
         const glm::vec3 local = car.transform().InverseTransformPoint(box->transform().position());
-        nose = std::max(nose, local.z + box->center.z + box->size.z * 0.5f * box->transform().localScale.z);
+        nose = std::max(nose, local.z + box->center().z + box->size().z * 0.5f * box->transform().localScale().z);
     }
     return nose;
 }

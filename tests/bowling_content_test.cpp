@@ -116,7 +116,7 @@ TEST(BowlingContent, DamagedFilesAreLoggedAndCostOnlyWhatIsDamaged) {
 struct Built {
     explicit Built(TargetRig& r) : rig(r) {
         GameObject& field = rig.scene().CreateObject("Field");
-        field.transform().localPosition = {0, -0.5f, 150};
+        field.transform().SetLocalPosition({0, -0.5f, 150});
         field.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(120, 1, 160));
         level = &rig.scene().CreateObject("Level");
     }
@@ -153,7 +153,7 @@ int PinsLeftByOneBall(const PinSetDesc& set, std::vector<std::string>* shown = n
     for (const glm::vec2& s : set.spots) z = std::min(z, s.y);
     for (const glm::vec2& s : set.spots) x += s.x / static_cast<float>(set.spots.size());
     GameObject& man = rig.Man(kPlayerHitter, set.origin + glm::vec3(x, 1.0f, z - 6.0f), {0, 0, 18}, 10.6f);
-    man.GetComponent<SphereCollider>()->radius = 0.45f;
+    man.GetComponent<SphereCollider>()->SetRadius(0.45f);
     man.GetComponent<Rigidbody>()->SetUseGravity(false);
     rig.RunUntil(9.0);
     if (shown) *shown = rig.ui->shown;

@@ -15,7 +15,7 @@ using testing::TargetRig;
 // A pin standing on its base at `at`: 0.8 tall, its weight low.
 Pin& MakePin(TargetRig& rig, Transform& parent, const glm::vec3& at) {
     GameObject& o = rig.scene().CreateObject("Pin", &parent);
-    o.transform().localPosition = at;
+    o.transform().SetLocalPosition(at);
     o.AddComponent<CylinderCollider>(glm::vec3(0, 0.4f, 0), 0.12f, 0.8f);
     auto& rb = o.AddComponent<Rigidbody>();
     rb.SetMass(1.5f);
@@ -74,7 +74,7 @@ TEST(PinFall, OnlyATiltPastTheThresholdAboutXOrZCounts) {
     Engine e;
     for (const TiltCase& c : cases) {
         auto& pin = e.scene().CreateObject("Pin").AddComponent<Pin>();
-        pin.transform().localRotation = c.local;
+        pin.transform().SetLocalRotation(c.local);
         pin.CheckPinFall();
         EXPECT_EQ(pin.IsHit(), c.fallen) << c.what;
     }
@@ -87,10 +87,10 @@ TEST(PinFall, UprightIsMeasuredInTheParentsFrameAndAFallSticks) {
     auto& pin = e.scene().CreateObject("Pin", &tilted.transform()).AddComponent<Pin>();
     pin.CheckPinFall();
     EXPECT_FALSE(pin.IsHit()) << "a pin upright in its tilted level stands";
-    pin.transform().localRotation = glm::angleAxis(glm::radians(60.0f), glm::vec3(0, 0, 1));
+    pin.transform().SetLocalRotation(glm::angleAxis(glm::radians(60.0f), glm::vec3(0, 0, 1)));
     pin.CheckPinFall();
     ASSERT_TRUE(pin.IsHit());
-    pin.transform().localRotation = glm::quat(1, 0, 0, 0);
+    pin.transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
     pin.CheckPinFall();
     EXPECT_TRUE(pin.IsHit()) << "standing up again does not undo a fall";
 }

@@ -32,8 +32,8 @@ protected:
         ASSERT_TRUE(renderer_->Init());
         engine_.System<Overlay>().screenSize = {kFrameW, kFrameH};
         GameObject& ground = engine_.scene().CreateObject("Ground");
-        ground.transform().localPosition = {0, -0.5f, 130};
-        ground.transform().localScale = {60, 1, 80};
+        ground.transform().SetLocalPosition({0, -0.5f, 130});
+        ground.transform().SetLocalScale({60, 1, 80});
         ground.AddComponent<MeshRenderer>(MeshShape::Box, Rgb(0x7fd957)).receivesBlobShadow = true;
         ground.AddComponent<BoxCollider>();
         level_ = &engine_.scene().CreateObject("Level");

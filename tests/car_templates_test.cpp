@@ -82,7 +82,7 @@ TEST(CarTemplates, EveryTemplateBuildsACompleteCar) {
         EXPECT_NE(root.GetComponent<BoxCollider>(), nullptr);
         // The centre-of-mass marker became the body's centre of mass.
         ASSERT_NE(car->centerOfMass, nullptr);
-        EXPECT_LT(glm::distance(car->Body()->centerOfMass(), car->centerOfMass->localPosition), 1e-4f);
+        EXPECT_LT(glm::distance(car->Body()->centerOfMass(), car->centerOfMass->localPosition()), 1e-4f);
         ASSERT_NE(car->catapultPoint, nullptr);
         EXPECT_TRUE(car->catapultPoint->IsChildOf(root.transform()));
         const WheelCollider* wheels[] = {car->front_Left_Wheel_Collider.get(), car->front_Right_Wheel_Collider.get(),
@@ -95,8 +95,8 @@ TEST(CarTemplates, EveryTemplateBuildsACompleteCar) {
             EXPECT_GT(visuals[w]->childCount(), 0);  // tyre and rim
         }
         // Front wheels ahead of the rear ones, left ones at −x.
-        EXPECT_GT(wheels[0]->transform().localPosition.z, wheels[2]->transform().localPosition.z);
-        EXPECT_LT(wheels[0]->transform().localPosition.x, wheels[1]->transform().localPosition.x);
+        EXPECT_GT(wheels[0]->transform().localPosition().z, wheels[2]->transform().localPosition().z);
+        EXPECT_LT(wheels[0]->transform().localPosition().x, wheels[1]->transform().localPosition().x);
         for (const auto& ps : {car->smokePS, car->wheelTrailPS, car->firePS, car->windPS}) {
             ASSERT_TRUE(ps);
             EXPECT_FALSE(ps->isPlaying());

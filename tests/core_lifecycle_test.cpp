@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <string>
 #include <vector>
 
@@ -164,9 +167,9 @@ TEST(Transform, HierarchyAndEulerAngles) {
     Engine engine;
     auto& parent = engine.scene().CreateObject("p");
     auto& child = engine.scene().CreateObject("c", &parent.transform());
-    parent.transform().localPosition = {1, 2, 3};
+    parent.transform().SetLocalPosition({1, 2, 3});
     parent.transform().SetLocalEulerAngles({0, 90, 0});
-    child.transform().localPosition = {0, 0, 1};
+    child.transform().SetLocalPosition({0, 0, 1});
     // A quarter turn about y takes +z to +x.
     const glm::vec3 p = child.transform().position();
     EXPECT_NEAR(p.x, 2.0f, 1e-5f);
@@ -187,6 +190,47 @@ TEST(Transform, HierarchyAndEulerAngles) {
     EXPECT_NEAR(child.transform().position().x, 2.0f, 1e-5f);  // world pose kept
     EXPECT_NEAR(child.transform().eulerAngles().y, 90.0f, 1e-3f);
     EXPECT_NEAR(child.transform().up().y, 1.0f, 1e-5f);
+}
+
+// The cached world pose of a deep child follows every change above it, each read after the change.
+TEST(Transform, TheCachedWorldPoseFollowsEveryChangeAbove) {
+    Engine engine;
+    gf::Scene& scene = engine.scene();
+    auto& a = scene.CreateObject("a");
+    auto& b = scene.CreateObject("b", &a.transform());
+    auto& c = scene.CreateObject("c", &b.transform());
+    auto& other = scene.CreateObject("other");
+    Transform& t = c.transform();
+    t.SetLocalPosition({0, 0, 1});
+    auto expected = [&] {
+        glm::mat4 m(1.0f);
+        for (const Transform* x = &t; x; x = x->parent())
+            m = glm::translate(glm::mat4(1.0f), x->localPosition()) * glm::mat4_cast(x->localRotation()) *
+                glm::scale(glm::mat4(1.0f), x->localScale()) * m;
+        return m;
+    };
+    const std::function<void()> changes[] = {
+        [&] { a.transform().SetLocalPosition({1, 2, 3}); },
+        [&] { b.transform().SetLocalEulerAngles({0, 90, 0}); },
+        [&] { a.transform().SetLocalScale({2, 2, 2}); },
+        [&] { b.transform().Rotate({30, 0, 0}); },
+        [&] { t.SetPosition({5, 5, 5}); },
+        [&] { other.transform().SetLocalPosition({-4, 0, 0}); b.transform().SetParent(&other.transform(), false); },
+        [&] { other.transform().SetLocalEulerAngles({0, 0, 45}); },
+        [&] { b.transform().SetParent(nullptr); },
+        [&] { a.transform().SetLocalPosition({9, 9, 9}); },  // no longer above c
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE("change " + std::to_string(i));
+        t.localToWorldMatrix();  // cached before the change
+        changes[i]();
+        const glm::mat4 m = expected();
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row) EXPECT_NEAR(t.localToWorldMatrix()[col][row], m[col][row], 1e-4f);
+        const glm::vec3 inv = t.InverseTransformPoint(t.TransformPoint({1, 2, 3}));
+        EXPECT_NEAR(glm::length(inv - glm::vec3(1, 2, 3)), 0.0f, 1e-3f);
+        EXPECT_NEAR(glm::length(t.position() - glm::vec3(m[3])), 0.0f, 1e-4f);
+    }
 }
 
 } // namespace

@@ -29,7 +29,7 @@ inline GameObject& AddGround(Engine& engine) {
     GameObject& ground = engine.scene().CreateObject("Ground");
     ground.transform().SetPosition({0.0f, 0.0f, 150.0f});
     auto& box = ground.AddComponent<BoxCollider>(glm::vec3(0.0f, -0.5f, 0.0f), glm::vec3(40.0f, 1.0f, 420.0f));
-    box.material.friction = 0.8f;
+    box.SetMaterial({0.8f, box.material().bounciness});
     return ground;
 }
 
@@ -38,7 +38,7 @@ inline GameObject& AddStop(Engine& engine, float z, float x = 0.0f) {
     stop.tag = "STOP";
     stop.transform().SetPosition({x, 1.0f, z});
     auto& box = stop.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(3.0f, 2.0f, 0.5f));
-    box.isTrigger = true;
+    box.SetIsTrigger(true);
     return stop;
 }
 

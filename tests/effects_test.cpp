@@ -54,11 +54,11 @@ TEST_F(EffectsTest, TriggerPlaysItsClipThenTheAnimatorGoesBackToIdle) {
     Frames(1);  // taken on this update: clip time 0.02
     EXPECT_EQ(anim.currentClip(), "pop");
     Frames(9);  // 0.2 s in: halfway between keys 1 and 3 on a linear key
-    EXPECT_NEAR(lid.transform().localScale.x, 2.0f, 0.05f);
+    EXPECT_NEAR(lid.transform().localScale().x, 2.0f, 0.05f);
     EXPECT_NEAR(badge.fillAmount, 0.5f, 0.05f);
     Frames(15);
     EXPECT_EQ(anim.currentClip(), "idle");
-    EXPECT_FLOAT_EQ(lid.transform().localScale.x, 1.0f);  // idle's pose
+    EXPECT_FLOAT_EQ(lid.transform().localScale().x, 1.0f);  // idle's pose
     EXPECT_FLOAT_EQ(badge.fillAmount, 1.0f);              // the clip ended on its last key
 }
 

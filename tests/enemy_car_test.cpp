@@ -89,7 +89,7 @@ TEST_F(OpponentScene, ASecondStopThrowsNothingAndAfterRetryTheNextOneThrowsAgain
     GameObject& extra = engine->scene().CreateObject("ExtraStop");
     extra.tag = "STOP";
     extra.transform().SetPosition(Car(0)->transform().position() + glm::vec3(0.0f, 1.0f, 0.0f));
-    extra.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(3.0f, 3.0f, 12.0f)).isTrigger = true;
+    extra.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(3.0f, 3.0f, 12.0f)).SetIsTrigger(true);
     Run(1.0);
     EXPECT_EQ(Man(0)->throws.size(), 1u);
     engine->scene().Destroy(extra);

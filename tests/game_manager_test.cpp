@@ -522,6 +522,56 @@ TEST_F(GameManagerTest, EverySaveHookRewritesTheWholeRecord) {
     EXPECT_NE(Log::LastLine().find("sport 5"), std::string::npos);
 }
 
+// Inside a frame the hooks wait for its end and share one write of the whole record; a PlusCoin
+// writes at once (its note in the preferences must not outlive an unsaved balance), taking along
+// what was waiting.
+TEST_F(GameManagerTest, TheSaveHooksOfOneFrameWriteTheRecordOnceAtItsEnd) {
+    struct Hooks : Component {
+        std::function<void()> update, late;
+        void Update() override { if (update) update(); }
+        void LateUpdate() override { if (late) late(); }
+    };
+    Boot();
+    auto& hooks = engine->scene().CreateObject("Hooks").AddComponent<Hooks>();
+    engine->Frame(0.02);
+    ino_t before = SaveInode();
+    ino_t duringFrame = 0;
+    hooks.update = [&] {
+        gm->SaveData(7);
+        gm->SaveData(std::string("Marta"));
+        gm->SaveOpenCar(20);
+    };
+    hooks.late = [&] { duringFrame = SaveInode(); };
+    engine->Frame(0.02);
+    EXPECT_EQ(duringFrame, before) << "written during the frame";
+    EXPECT_NE(SaveInode(), before) << "not written by the end of the frame";
+    auto disk = OnDisk();
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(*disk, gm->GetSaveData());
+    EXPECT_EQ(disk->car, 7);
+    EXPECT_EQ(disk->playerName, "Marta");
+    EXPECT_TRUE((*disk->unlockCars)[20]);
+
+    before = SaveInode();
+    std::optional<SaveData> afterCoin;
+    hooks.update = [&] {
+        gm->SaveData(12, GameMode::Bowling);
+        gm->PlusCoin(5);
+        afterCoin = OnDisk();
+    };
+    hooks.late = nullptr;
+    engine->Frame(0.02);
+    ASSERT_TRUE(afterCoin);
+    EXPECT_EQ(afterCoin->level, 12);
+    EXPECT_EQ(afterCoin->coin, GameManager::Coin);
+    EXPECT_FALSE(engine->System<PreferenceStore>().prefs().HasKey("PendingCoinBalance"));
+    // Nothing changed in a frame without hooks: no write.
+    hooks.update = nullptr;
+    before = SaveInode();
+    engine->Frame(0.02);
+    EXPECT_EQ(SaveInode(), before);
+}
+
 // ---- the match
 
 TEST_F(GameManagerTest, StartGameDrivesAloneOnLevelOneAndInTheBonusLevel) {

@@ -60,7 +60,7 @@ struct ArcScene : ::testing::Test {
     // A thin wall across the path between points 5 and 6 of a 45° throw at 10 from the origin.
     void Wall(int layer) {
         GameObject& wall = engine.scene().CreateObject("Wall");
-        wall.layer = layer;
+        wall.SetLayer(layer);
         wall.transform().SetPosition({0.0f, 2.0f, 1.87f});
         wall.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(2.0f, 4.0f, 0.1f));
         engine.System<PhysicsWorld>().Sync();

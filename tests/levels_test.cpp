@@ -153,7 +153,7 @@ bool Fly(const LevelDesc& level, const Flight& f) {
     GameObject& obj = engine.scene().CreateObject("Man");
     obj.tag = "Man";
     const glm::vec3 start{f.lane, kCatapultHeight, level.barrierZ - kCatapultBehind};
-    obj.transform().localPosition = start;
+    obj.transform().SetLocalPosition(start);
     // Thrown men fly stretched along their path, so the box lies along z.
     obj.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(0.45f, 0.45f, 1.7f));
     auto& body = obj.AddComponent<Rigidbody>();
@@ -192,7 +192,7 @@ TEST(LevelData, EveryTemplateHasItsBarrierTargetAndTriggers) {
             GameObject& root = engine.scene().Instantiate(t);
             std::vector<float> stops;
             for (GameObject* stop : engine.scene().FindWithTag("STOP")) {
-                EXPECT_TRUE(stop->GetComponent<BoxCollider>()->isTrigger);
+                EXPECT_TRUE(stop->GetComponent<BoxCollider>()->isTrigger());
                 EXPECT_NEAR(stop->transform().position().z, level.barrierZ, 1e-3f);
                 stops.push_back(stop->transform().position().x);
             }
@@ -209,7 +209,7 @@ TEST(LevelData, EveryTemplateHasItsBarrierTargetAndTriggers) {
             EXPECT_NE(root.GetComponentInChildren<CarStopper>(), nullptr);
             if (level.sport == GameMode::Golf && !level.walls.empty()) {
                 int onWallLayer = 0;
-                engine.scene().ForEachObject([&](GameObject& o) { onWallLayer += o.layer == kGolfWallLayer; });
+                engine.scene().ForEachObject([&](GameObject& o) { onWallLayer += o.layer() == kGolfWallLayer; });
                 EXPECT_EQ(onWallLayer, static_cast<int>(level.walls.size()));
             }
             if (level.sport == GameMode::SwimmingPool) {
@@ -275,7 +275,7 @@ int RealMenScoring(const LevelDesc& level, const glm::vec3& catapultPoint, float
         for (int i = 0; i < static_cast<int>(wait * 60); ++i) engine.Frame(1.0 / 60.0);
         EnemyTarget* target = EnemyTarget::Instance.get();
         GameObject& catapult = engine.scene().CreateObject("Catapult");
-        catapult.transform().localPosition = catapultPoint + glm::vec3(lane, 0.0f, level.barrierZ);
+        catapult.transform().SetLocalPosition(catapultPoint + glm::vec3(lane, 0.0f, level.barrierZ));
         ManController* man = engine.scene().Instantiate(manT).GetComponentInChildren<ManController>(true);
         if (!target || !man) return 0;
         if (level.sport == GameMode::Golf) man->golfWallReflect = true;

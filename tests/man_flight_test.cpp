@@ -205,7 +205,7 @@ TEST_F(ManFlight, GolfWallBounceWithinTwoUnitsOnLayerThirteenOnly) {
     for (const Case& c : {Case{true, 13, true}, Case{true, 0, false}, Case{false, 13, false}}) {
         SCOPED_TRACE(::testing::Message() << "reflect " << c.reflect << ", layer " << c.layer);
         GameObject& wall = engine->scene().CreateObject("Wall");
-        wall.layer = c.layer;
+        wall.SetLayer(c.layer);
         wall.transform().SetPosition({0.0f, 1.0f, 10.5f});  // its face at z = 10
         wall.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(6.0f, 6.0f, 1.0f));
         ManController& man = StillMan();

@@ -41,7 +41,7 @@ TEST_F(ManTemplate, ElevenJointedBodiesInTheFixedOrderTaggedMan) {
             ASSERT_FALSE(colliders.empty());
             for (Collider* c : colliders) {
                 EXPECT_EQ(c->tag(), "Man");
-                EXPECT_FALSE(c->isTrigger);
+                EXPECT_FALSE(c->isTrigger());
                 EXPECT_EQ(FindMan(*c), static_cast<IMan*>(&man));  // any collider leads to the man
             }
             EXPECT_GT(bodies[i]->drag(), 0.0f);

@@ -46,7 +46,7 @@ TEST(NameLabelRender, NicknameAndFlagFloatAboveTheCarTheyFollow) {
     cam.fieldOfView = 50.0f;
 
     GameObject& car = engine.scene().CreateObject("Car");
-    car.transform().localScale = {2.0f, 1.0f, 4.0f};
+    car.transform().SetLocalScale({2.0f, 1.0f, 4.0f});
     car.AddComponent<MeshRenderer>(MeshShape::Box, Rgb(0x808080));
 
     const Countries countries = LoadCountries(engine.System<Sprites>());

@@ -25,7 +25,7 @@ struct SpinWheel {
     Rigidbody2D* body = nullptr;
     SpinWheel() {
         rotator = &e.scene().CreateObject("rotator");
-        rotator->transform().localPosition = {2, 3, 7};
+        rotator->transform().SetLocalPosition({2, 3, 7});
         wheel = &e.scene().CreateObject("wheel", &rotator->transform());
         auto& disc = wheel->AddComponent<CircleCollider2D>();
         disc.radius = 2.0f;
@@ -90,11 +90,11 @@ TEST(WheelJoint2DMotor, ASectorOnTheTurningWheelSweepsOverAWaitingBody) {
     w.e.System<PhysicsWorld>().SetGravity({0, 0, 0});
     // A 3D trigger sector on the wheel, pointing along +x from the hub.
     GameObject& sector = w.e.scene().CreateObject("sector", &w.wheel->transform());
-    sector.transform().localPosition = {1.5f, 0, 0};
-    sector.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(1, 0.3f, 1)).isTrigger = true;
+    sector.transform().SetLocalPosition({1.5f, 0, 0});
+    sector.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(1, 0.3f, 1)).SetIsTrigger(true);
     // A body waiting straight above the hub.
     GameObject& man = w.e.scene().CreateObject("man");
-    man.transform().localPosition = {2, 4.5f, 7};
+    man.transform().SetLocalPosition({2, 4.5f, 7});
     man.AddComponent<SphereCollider>(glm::vec3(0.0f), 0.2f);
     man.AddComponent<Rigidbody>();
     auto& ear = man.AddComponent<Ear>();
@@ -109,10 +109,10 @@ TEST(WheelJoint2DMotor, ASectorOnTheTurningWheelSweepsOverAWaitingBody) {
 TEST(Bodies2D, FallUnderGravityAndLandOnStaticColliders) {
     Engine e;
     GameObject& floor = e.scene().CreateObject("floor");
-    floor.transform().localPosition = {0, -0.5f, 0};
+    floor.transform().SetLocalPosition({0, -0.5f, 0});
     floor.AddComponent<BoxCollider2D>().size = {20, 1};
     GameObject& box = e.scene().CreateObject("box");
-    box.transform().localPosition = {0, 3, 0};
+    box.transform().SetLocalPosition({0, 3, 0});
     box.AddComponent<BoxCollider2D>();
     auto& rb = box.AddComponent<Rigidbody2D>();
     rb.SetMass(2.0f);

@@ -26,14 +26,14 @@ constexpr float kDt = 0.02f;
 GameObject& Ground(Engine& e, float y = 0.0f, const std::string& tag = "Ground") {
     GameObject& g = e.scene().CreateObject("ground");
     g.tag = tag;
-    g.transform().localPosition = {0, y - 0.5f, 0};
+    g.transform().SetLocalPosition({0, y - 0.5f, 0});
     g.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(400, 1, 400));
     return g;
 }
 
 GameObject& Ball(Engine& e, const glm::vec3& at, float mass = 1.0f, float radius = 0.5f) {
     GameObject& b = e.scene().CreateObject("ball");
-    b.transform().localPosition = at;
+    b.transform().SetLocalPosition(at);
     b.AddComponent<SphereCollider>(glm::vec3(0.0f), radius);
     b.AddComponent<Rigidbody>().SetMass(mass);
     return b;
@@ -167,7 +167,7 @@ TEST(RigidbodyMotion, ABodySwitchedOffAndOnStartsAtRestWhereItsObjectStands) {
     Steps(e, 5);
     b.SetActive(false);
     EXPECT_EQ(e.System<PhysicsWorld>().bodyCount(), 0u);
-    b.transform().localPosition = {10, 0, 0};
+    b.transform().SetLocalPosition({10, 0, 0});
     b.SetActive(true);
     // A launch straight after switching on is kept; the old motion is not.
     rb->AddForce({0, 0, 2}, ForceMode::Impulse);
@@ -191,7 +191,7 @@ TEST(RigidbodyMotion, TheDrawnPoseBlendsTheLastTwoSteps) {
     EXPECT_NEAR(t.previousStep.position.x, 0.0f, 1e-5f);
     EXPECT_NEAR(t.DrawMatrix(0.5f)[3].x, 0.1f, 1e-5f);
     // Placing the object by hand is a teleport: no blend from the old spot.
-    b.transform().localPosition = {50, 0, 0};
+    b.transform().SetLocalPosition({50, 0, 0});
     Steps(e, 1);
     EXPECT_NEAR(t.previousStep.position.x, 50.0f, 1e-4f);
     EXPECT_NEAR(t.position().x, 50.2f, 1e-4f);
@@ -201,11 +201,11 @@ TEST(Colliders, ChildCollidersMakeTheNearestBodysShape) {
     Engine e;
     Ground(e);
     GameObject& root = e.scene().CreateObject("car");
-    root.transform().localPosition = {0, 3, 0};
+    root.transform().SetLocalPosition({0, 3, 0});
     auto& rb = root.AddComponent<Rigidbody>();
     rb.SetMass(10.0f);
     GameObject& part = e.scene().CreateObject("hull", &root.transform());
-    part.transform().localPosition = {0, -1, 0};
+    part.transform().SetLocalPosition({0, -1, 0});
     part.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(2, 1, 2));
     Steps(e, 1);
     EXPECT_EQ(part.GetComponent<BoxCollider>()->attachedRigidbody(), &rb);
@@ -221,7 +221,7 @@ TEST(Colliders, ChildCollidersMakeTheNearestBodysShape) {
     EXPECT_EQ(hit.collider, part.GetComponent<BoxCollider>());
     EXPECT_EQ(hit.rigidbody, &rb);
     // Reshaped and then removed, the part's shape follows at the next step.
-    part.GetComponent<BoxCollider>()->size = {2, 3, 2};
+    part.GetComponent<BoxCollider>()->SetSize({2, 3, 2});
     Steps(e, 100);
     EXPECT_NEAR(root.transform().position().y, 2.5f, 0.05f);
     e.scene().Destroy(*part.GetComponent<BoxCollider>());
@@ -268,14 +268,14 @@ TEST(Events, TheEventNamesThePartOfACompoundThatWasHit) {
     Engine e;
     Ground(e);
     GameObject& cart = e.scene().CreateObject("cart");
-    cart.transform().localPosition = {0, 0.5f, 0};
+    cart.transform().SetLocalPosition({0, 0.5f, 0});
     cart.AddComponent<Rigidbody>().SetMass(50.0f);
     auto& cartEar = cart.AddComponent<Listener>();
     Collider* sides[2];
     for (int i = 0; i < 2; ++i) {
         GameObject& side = e.scene().CreateObject(i ? "right" : "left", &cart.transform());
         side.tag = i ? "Right" : "Left";
-        side.transform().localPosition = {i ? 1.5f : -1.5f, 0, 0};
+        side.transform().SetLocalPosition({i ? 1.5f : -1.5f, 0, 0});
         sides[i] = &side.AddComponent<BoxCollider>();
     }
     GameObject& ball = Ball(e, {1.5f, 3, 0}, 1.0f, 0.3f);
@@ -297,11 +297,11 @@ struct TriggerScene {
         e.System<PhysicsWorld>().SetGravity({0, 0, 0});
         gate = &e.scene().CreateObject("gate");
         gate->tag = "STOP";
-        gate->layer = 8;
-        gate->transform().localPosition = {5, 0, 0};
-        gate->AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(1, 4, 4)).isTrigger = true;
+        gate->SetLayer(8);
+        gate->transform().SetLocalPosition({5, 0, 0});
+        gate->AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(1, 4, 4)).SetIsTrigger(true);
         ball = &Ball(e, {0, 0, 0});
-        ball->layer = ballLayer;
+        ball->SetLayer(ballLayer);
         ball->GetComponent<Rigidbody>()->SetVelocity({10, 0, 0});
     }
 };
@@ -347,7 +347,7 @@ TEST(Events, AnObjectDeactivatedMidContactHearsNothingStale) {
     s.ball->SetActive(true);
     s.gate->SetActive(true);
     s.ball->GetComponent<Rigidbody>()->SetVelocity({0, 0, 0});
-    s.ball->transform().localPosition = {5, 0, 0};
+    s.ball->transform().SetLocalPosition({5, 0, 0});
     Steps(s.e, 5);
     EXPECT_EQ(ballEar.triggers, 1);
     EXPECT_EQ(gateEar.triggers, 1);
@@ -365,7 +365,7 @@ TEST(Events, ATriggerMovedWithItsObjectFindsARestingBody) {
     EXPECT_EQ(ballEar.triggers, 0);
     // The gate swings onto the ball, as sectors on a turning wheel do.
     for (int i = 0; i < 20; ++i) {
-        s.gate->transform().localPosition.x -= 0.5f;
+        s.gate->transform().SetLocalPosition(s.gate->transform().localPosition() - glm::vec3(0.5f, 0.0f, 0.0f));
         Steps(s.e, 1);
     }
     EXPECT_EQ(ballEar.triggers, 1);
@@ -376,9 +376,9 @@ TEST(Raycasts, MaskLengthAndTriggers) {
     auto& world = e.System<PhysicsWorld>();
     auto wall = [&](float x, int layer, bool trigger) -> GameObject& {
         GameObject& w = e.scene().CreateObject("wall" + std::to_string(layer));
-        w.layer = layer;
-        w.transform().localPosition = {x, 0, 0};
-        w.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(1, 4, 4)).isTrigger = trigger;
+        w.SetLayer(layer);
+        w.transform().SetLocalPosition({x, 0, 0});
+        w.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(1, 4, 4)).SetIsTrigger(trigger);
         return w;
     };
     GameObject& near = wall(5, 3, false);
@@ -400,6 +400,45 @@ TEST(Raycasts, MaskLengthAndTriggers) {
     EXPECT_FALSE(world.Raycast({0, 0, 0}, {-1, 0, 0}, hit));
 }
 
+// A static collider is looked at again only when something about it changes; every kind of change counts.
+TEST(Raycasts, StaticCollidersTakeEachChangeBeforeTheNextQuery) {
+    Engine e;
+    auto& world = e.System<PhysicsWorld>();
+    GameObject& holder = e.scene().CreateObject("holder");
+    GameObject& wall = e.scene().CreateObject("wall", &holder.transform());
+    wall.transform().SetLocalPosition({5, 0, 0});
+    auto& box = wall.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(1, 4, 4));
+    Steps(e, 2);
+    auto nearest = [&](uint32_t mask = kAllLayers) {
+        RaycastHit hit;
+        return world.Raycast({0, 0, 0}, {1, 0, 0}, hit, 100.0f, mask, QueryTriggers::Ignore) ? hit.distance : -1.0f;
+    };
+    EXPECT_NEAR(nearest(), 4.5f, 1e-3f);
+    holder.transform().SetLocalPosition({3, 0, 0});
+    EXPECT_NEAR(nearest(), 7.5f, 1e-3f);
+    holder.transform().SetLocalScale({1, 1, 1});  // no change: still there
+    EXPECT_NEAR(nearest(), 7.5f, 1e-3f);
+    box.SetSize({3, 4, 4});
+    EXPECT_NEAR(nearest(), 6.5f, 1e-3f);
+    box.SetCenter({-1, 0, 0});
+    EXPECT_NEAR(nearest(), 5.5f, 1e-3f);
+    wall.SetLayer(7);
+    EXPECT_LT(nearest(~(1u << 7)), 0.0f);
+    EXPECT_NEAR(nearest(1u << 7), 5.5f, 1e-3f);
+    box.SetIsTrigger(true);
+    EXPECT_LT(nearest(), 0.0f);
+    box.SetIsTrigger(false);
+    wall.transform().SetParent(nullptr);  // world pose kept
+    holder.transform().SetLocalPosition({50, 0, 0});
+    Steps(e, 1);
+    EXPECT_NEAR(nearest(), 5.5f, 1e-3f);
+    wall.SetActive(false);
+    EXPECT_LT(nearest(), 0.0f);
+    wall.SetActive(true);
+    wall.transform().SetLocalPosition({4, 0, 0});
+    EXPECT_NEAR(nearest(), 1.5f, 1e-3f);
+}
+
 // A car body on four raycast wheels, front-wheel drive.
 struct Car {
     GameObject* root = nullptr;
@@ -410,7 +449,7 @@ struct Car {
 Car MakeCar(Engine& e, const glm::vec3& at) {
     Car c;
     c.root = &e.scene().CreateObject("car");
-    c.root->transform().localPosition = at;
+    c.root->transform().SetLocalPosition(at);
     c.root->AddComponent<BoxCollider>(glm::vec3(0, 0.3f, 0), glm::vec3(1.8f, 0.6f, 4.0f));
     c.rb = &c.root->AddComponent<Rigidbody>();
     c.rb->SetMass(1200.0f);
@@ -418,7 +457,7 @@ Car MakeCar(Engine& e, const glm::vec3& at) {
     const glm::vec3 mounts[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
     for (int i = 0; i < 4; ++i) {
         GameObject& w = e.scene().CreateObject("wheel" + std::to_string(i), &c.root->transform());
-        w.transform().localPosition = mounts[i];
+        w.transform().SetLocalPosition(mounts[i]);
         c.wheels[i] = &w.AddComponent<WheelCollider>();
         c.wheels[i]->radius = 0.35f;
         c.wheels[i]->suspensionDistance = 0.3f;
@@ -465,11 +504,11 @@ struct Ragdoll {
 Ragdoll MakeRagdoll(Engine& e, const glm::vec3& at) {
     Ragdoll r;
     GameObject& root = e.scene().CreateObject("man");
-    root.transform().localPosition = at;
+    root.transform().SetLocalPosition(at);
     auto body = [&](const char* name, glm::vec3 pos, glm::vec3 size) -> Rigidbody& {
         GameObject& o = e.scene().CreateObject(name, &root.transform());
         o.tag = "Man";
-        o.transform().localPosition = pos;
+        o.transform().SetLocalPosition(pos);
         o.AddComponent<BoxCollider>(glm::vec3(0.0f), size);
         auto& rb = o.AddComponent<Rigidbody>();
         rb.SetMass(size.x * size.y * size.z * 300.0f);

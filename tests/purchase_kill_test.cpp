@@ -70,6 +70,9 @@ struct Purchase {
     std::function<void(RewardsRig&)> buy;      // counted and killed
     // The states allowed besides the start and the reference run's end, from those two.
     std::function<std::vector<State>(const State& start, const State& end)> between;
+    // Writes of the save file the purchase makes: the save hooks of one frame share one write, so a
+    // random unlock (car and price in the same frame) is a single step.
+    int renames;
 };
 
 // Runs the purchase in a child from the files the test wrote; killed before rename `killBefore`
@@ -99,11 +102,10 @@ void WriteStart(RewardsRig& rig, int coins) {
 TEST(Purchases, AKillAtAnyStepLeavesTheRewardOrTheCoinsOrBoth) {
     const Purchase purchases[] = {
         {"random unlock", 300, [](RewardsRig& rig) { rig.OpenShop(); }, [](RewardsRig& rig) { rig.Tap("RandomButton"); },
-         [](const State& start, const State& end) {
-             State both = end;
-             both.coins = start.coins;  // the car saved, the coins not yet taken
-             return std::vector<State>{both};
-         }},
+         [](const State&, const State&) {
+             return std::vector<State>{};  // the car and its price reach the disk in one record
+         },
+         1},
         {"chest bought and opened", 600, [](RewardsRig& rig) { rig.OpenShop(); },
          [](RewardsRig& rig) {
              rig.Tap("ChestButton");
@@ -115,7 +117,8 @@ TEST(Purchases, AKillAtAnyStepLeavesTheRewardOrTheCoinsOrBoth) {
              State paid = owed;
              paid.coins -= Shop::chestCost;
              return std::vector<State>{owed, paid};
-         }},
+         },
+         2},
         {"chest from the bar", 0, [](RewardsRig&) {},
          [](RewardsRig& rig) {
              rig.ui->ShowChestPanel(0.65f, false);
@@ -126,7 +129,8 @@ TEST(Purchases, AKillAtAnyStepLeavesTheRewardOrTheCoinsOrBoth) {
              State owed = start;
              owed.owed = 1;
              return std::vector<State>{owed};
-         }},
+         },
+         2},
     };
     for (const Purchase& p : purchases) {
         SCOPED_TRACE(p.name);
@@ -141,7 +145,7 @@ TEST(Purchases, AKillAtAnyStepLeavesTheRewardOrTheCoinsOrBoth) {
         const State end = AfterRestart(rig);
         ASSERT_NE(end, start) << "the purchase did nothing";
         ASSERT_EQ(end.owed, 0);
-        ASSERT_GE(renames, 2);
+        ASSERT_GE(renames, p.renames);
 
         std::vector<State> allowed = p.between(start, end);
         allowed.push_back(start);

@@ -60,7 +60,7 @@ protected:
     GameObject& Mesh(const char* name, MeshShape s, Color c, glm::vec3 pos, glm::vec3 scale = glm::vec3(1.0f)) {
         GameObject& o = engine_.scene().CreateObject(name);
         o.transform().SetPosition(pos);
-        o.transform().localScale = scale;
+        o.transform().SetLocalScale(scale);
         o.AddComponent<MeshRenderer>(s, c);
         return o;
     }

@@ -95,7 +95,8 @@ std::vector<std::string> Problems(const std::string& folder, const std::string& 
     std::vector<std::string> problems;
     auto report = [&](int line, const std::string& what) { problems.push_back(name + ":" + std::to_string(line) + ": " + what); };
     const int rank = Rank(folder);
-    const bool engine = folder == "platform";
+    // The bare baselines in bench/bare/ are written straight against the libraries, on purpose.
+    const bool engine = folder == "platform" || name.rfind("bench/bare/", 0) == 0;
     for (const Include& inc : Includes(text)) {
         if (inc.angled && IsLibraryHeader(inc.header) && !engine) {
             report(inc.line, "includes the library header <" + inc.header + ">, which only platform/ may see");
@@ -313,6 +314,9 @@ TEST(SourceRules, CatchEachKindOfFault) {
             EXPECT_NE(problems[0].find(c.fault), std::string::npos) << problems[0];
         }
     }
+    const char* bullet = "#include <btBulletDynamicsCommon.h>\n";
+    EXPECT_TRUE(Problems("bench", "bench/bare/bullet_match.cpp", bullet, privateHeaders).empty());
+    EXPECT_EQ(Problems("bench", "bench/bullet_match.cpp", bullet, privateHeaders).size(), 1u);
 }
 
 TEST(SourceRules, InternalNamesAreFoundInEachFormOfDeclaration) {

@@ -20,7 +20,7 @@ using Step = SpinRotator::RotationElement;
 struct Wheel {
     Wheel(TargetRig& r, std::vector<Step> pattern) : rig(r) {
         GameObject& root = rig.scene().CreateObject("Rotator");
-        root.transform().localPosition = {0, 3, 10};
+        root.transform().SetLocalPosition({0, 3, 10});
         GameObject& w = rig.scene().CreateObject("Wheel", &root.transform());
         w.AddComponent<CircleCollider2D>().radius = 2.5f;
         body = &w.AddComponent<Rigidbody2D>();
@@ -35,8 +35,8 @@ struct Wheel {
     // A sector whose centre sits at `at` on the wheel's face, with two pieces waiting to be shown.
     SpinTrigger& Sector(const glm::vec3& at, int reward) {
         GameObject& s = rig.scene().CreateObject("Sector", &wheel->transform());
-        s.transform().localPosition = at;
-        s.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(1.2f, 2.0f, 1.0f)).isTrigger = true;
+        s.transform().SetLocalPosition(at);
+        s.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(1.2f, 2.0f, 1.0f)).SetIsTrigger(true);
         s.AddComponent<MeshRenderer>(MeshShape::Box, Colors::White);
         auto& t = s.AddComponent<SpinTrigger>();
         t.spinRotator = rotator;

@@ -105,7 +105,7 @@ struct TargetRig {
 
     GameObject& Floor() {
         GameObject& f = scene().CreateObject("Floor");
-        f.transform().localPosition = {0, -0.5f, 0};
+        f.transform().SetLocalPosition({0, -0.5f, 0});
         f.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(60, 1, 60));
         return f;
     }
@@ -114,7 +114,7 @@ struct TargetRig {
                      float mass = 40.0f) {
         GameObject& b = scene().CreateObject("Ball");
         b.tag = tag;
-        b.transform().localPosition = at;
+        b.transform().SetLocalPosition(at);
         b.AddComponent<SphereCollider>(glm::vec3(0.0f), radius);
         auto& rb = b.AddComponent<Rigidbody>();
         rb.SetMass(mass);

@@ -58,7 +58,7 @@ protected:
     GameObject& Body(const std::string& name, const glm::vec3& at, const glm::vec3& size, const std::string& tag) {
         GameObject& obj = engine.scene().CreateObject(name);
         obj.tag = tag;
-        obj.transform().localPosition = at;
+        obj.transform().SetLocalPosition(at);
         obj.AddComponent<BoxCollider>(glm::vec3(0.0f), size);
         auto& body = obj.AddComponent<Rigidbody>();
         body.SetMass(10.0f);
@@ -79,20 +79,20 @@ protected:
     // A goal at z with one mark per x position, each a 2 × 2 board of four kinematic pieces.
     GoalTrigger& Goal(float z, std::vector<float> markXs, bool allMarks = false) {
         Template t{"Goal", [&](GameObject& root) {
-            root.transform().localPosition = {0, 0, z};
+            root.transform().SetLocalPosition({0, 0, z});
             GameObject& moving = root.scene().CreateObject("Moving", &root.transform());
             moving.AddComponent<Rigidbody>().SetIsKinematic(true);
             auto& goal = root.AddComponent<GoalTrigger>();
             goal.allMarks = allMarks;
             for (float x : markXs) {
                 GameObject& m = root.scene().CreateObject("Mark", &moving.transform());
-                m.transform().localPosition = {x, 2, 0};
-                m.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(2.6f, 2.6f, 1.0f)).isTrigger = true;
+                m.transform().SetLocalPosition({x, 2, 0});
+                m.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(2.6f, 2.6f, 1.0f)).SetIsTrigger(true);
                 auto& mark = m.AddComponent<MarkTrigger>();
                 mark.goalTrigger = &goal;
                 for (int i = 0; i < 4; ++i) {
                     GameObject& piece = root.scene().CreateObject("Piece", &m.transform());
-                    piece.transform().localPosition = {i % 2 ? 0.5f : -0.5f, i / 2 ? 0.5f : -0.5f, 0};
+                    piece.transform().SetLocalPosition({i % 2 ? 0.5f : -0.5f, i / 2 ? 0.5f : -0.5f, 0});
                     piece.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(0.9f, 0.9f, 0.2f));
                     piece.AddComponent<Rigidbody>().SetIsKinematic(true);
                     mark.parts.emplace_back(&piece);
@@ -203,16 +203,16 @@ TEST_F(Targets, GoalSweepsUntilScoredAndKeeperNeverStops) {
     EXPECT_FLOAT_EQ(keeper.GetComponent<Animator>()->GetFloat("speed"), 2.5f);
     Run(0.5);
     const float t = static_cast<float>(engine.time().timeDouble());
-    EXPECT_NEAR(goal.parentMove()->localPosition.x, SweepPosition(goal.startPoint, goal.endPoint, 1.0f, t).x, 0.2f);
+    EXPECT_NEAR(goal.parentMove()->localPosition().x, SweepPosition(goal.startPoint, goal.endPoint, 1.0f, t).x, 0.2f);
     goal.Goal();  // scored without a mark: the sweep stops, the marks stay whole
-    const float stopped = goal.parentMove()->localPosition.x;
+    const float stopped = goal.parentMove()->localPosition().x;
     Run(0.7);
-    EXPECT_FLOAT_EQ(goal.parentMove()->localPosition.x, stopped);
+    EXPECT_FLOAT_EQ(goal.parentMove()->localPosition().x, stopped);
     EXPECT_FALSE(goal.isMark());
-    EXPECT_NE(keeper.parent()->localPosition.x, stopped);
-    const float k0 = keeper.parent()->localPosition.x;
+    EXPECT_NE(keeper.parent()->localPosition().x, stopped);
+    const float k0 = keeper.parent()->localPosition().x;
     Run(0.3);
-    EXPECT_NE(keeper.parent()->localPosition.x, k0);
+    EXPECT_NE(keeper.parent()->localPosition().x, k0);
     // A later mark hit still runs the all-marks rule.
     goal.MarkHit();
     EXPECT_TRUE(goal.markTriggers[0]->isHit());
@@ -220,8 +220,8 @@ TEST_F(Targets, GoalSweepsUntilScoredAndKeeperNeverStops) {
 
 TEST_F(Targets, WaterAsksEveryEnteringManToSkipAndIgnoresCars) {
     GameObject& pool = engine.scene().CreateObject("Water");
-    pool.transform().localPosition = {0, 0, 10};
-    pool.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(10, 2, 6)).isTrigger = true;
+    pool.transform().SetLocalPosition({0, 0, 10});
+    pool.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(10, 2, 6)).SetIsTrigger(true);
     Water& water = pool.AddComponent<Water>();
     Body("car", {0, 0, 0}, {1.7f, 1.0f, 3.6f}, "Car").GetComponent<Rigidbody>()->SetVelocity({0, 0, 20});
     Run(1.0);
@@ -237,9 +237,9 @@ TEST_F(Targets, EndCameraTriggerSwitchesOnlyForThePlayersMan) {
     SimpleCameraController* rig = SimpleCameraController::Instance.get();
     ASSERT_NE(rig, nullptr);
     GameObject& gate = engine.scene().CreateObject("CamEnd");
-    gate.transform().localPosition = {0, 2, 10};
+    gate.transform().SetLocalPosition({0, 2, 10});
     auto& box = gate.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(12, 6, 1));
-    box.isTrigger = true;
+    box.SetIsTrigger(true);
     gate.AddComponent<CamEndTrigger>().boxCollider = &box;
     Body("car", {0, 2, 0}, {1.7f, 1.0f, 3.6f}, "Car").GetComponent<Rigidbody>()->SetVelocity({0, 0, 20});
     Man("opponent", {-3, 2, 0}, {0, 0, 20}, 1);
@@ -252,25 +252,25 @@ TEST_F(Targets, EndCameraTriggerSwitchesOnlyForThePlayersMan) {
 
 TEST_F(Targets, ChangeLayerMovesOnlyAtACarsTouch) {
     GameObject& cone = engine.scene().CreateObject("Cone");
-    cone.transform().localPosition = {0, 1, 10};
+    cone.transform().SetLocalPosition({0, 1, 10});
     cone.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(0.6f, 0.8f, 0.6f));
     cone.AddComponent<Rigidbody>().SetUseGravity(false);
     cone.AddComponent<ChangeLayer>();
     StandInThrownMan& man = Man("player", {0, 1, 7}, {0, 0, 8});
     Run(0.8);
-    EXPECT_EQ(cone.layer, 0);
+    EXPECT_EQ(cone.layer(), 0);
     EXPECT_GT(cone.transform().position().z, 10.2f);  // the man did push it
     engine.scene().Destroy(man.gameObject());
     cone.GetComponent<Rigidbody>()->SetVelocity(glm::vec3(0.0f));
     Body("car", {0, 1, cone.transform().position().z - 4}, {1.7f, 1.0f, 3.6f}, "Car").GetComponent<Rigidbody>()->SetVelocity({0, 0, 12});
     Run(0.8);
-    EXPECT_EQ(cone.layer, ChangeLayer::kBumpedLayer);
+    EXPECT_EQ(cone.layer(), ChangeLayer::kBumpedLayer);
 }
 
 TEST_F(Targets, BrakingBedSlowsCarsAndLeavesMenAlone) {
     GameObject& bed = engine.scene().CreateObject("Bed");
-    bed.transform().localPosition = {0, 1, 10};
-    bed.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(14, 3, 8)).isTrigger = true;
+    bed.transform().SetLocalPosition({0, 1, 10});
+    bed.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(14, 3, 8)).SetIsTrigger(true);
     auto& stopper = bed.AddComponent<CarStopper>();
     stopper.size = {14, 3, 8};
     GameObject& car = Body("car", {0, 1, 0}, {1.7f, 1.0f, 3.6f}, "Car");

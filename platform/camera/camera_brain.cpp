@@ -52,10 +52,9 @@ VirtualCamera* CameraBrain::PickLive() const {
 void CameraBrain::AfterLateUpdate() { Tick(engine_.time().unscaledDeltaTime()); }
 
 void CameraBrain::Tick(float dt) {
-    // Copy: a camera update may not add or remove cameras, but be safe against it.
-    const auto cams = cameras_;
-    for (const auto& ref : cams)
-        if (VirtualCamera* c = ref.get(); c && c->isActiveAndEnabled()) c->UpdateCameraState(dt);
+    // By index, not by iterator: a camera update may not add or remove cameras, but stay valid if one does.
+    for (size_t i = 0; i < cameras_.size(); ++i)
+        if (VirtualCamera* c = cameras_[i].get(); c && c->isActiveAndEnabled()) c->UpdateCameraState(dt);
 
     CameraState& out = engine_.System<MainCamera>().state;
     VirtualCamera* next = PickLive();

@@ -61,7 +61,7 @@ public:
     void StopRoutine(RoutineId id);
     void StopAllRoutines();
 
-    std::weak_ptr<LifeToken> lifeToken() const { return token_; }
+    const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
     bool destroyed() const { return !token_->alive || pendingDestroy_; }
 
 private:

@@ -36,8 +36,8 @@ int64_t Engine::LocalTicks() const {
 }
 
 void Engine::AddSystem(std::type_index key, std::unique_ptr<EngineSystem> s) {
-    ordered_.push_back(s.get());
-    std::stable_sort(ordered_.begin(), ordered_.end(), [](auto* a, auto* b) { return a->order() < b->order(); });
+    ordered_.push_back({s.get(), ++systemsAdded_});
+    std::stable_sort(ordered_.begin(), ordered_.end(), [](auto& a, auto& b) { return a.system->order() < b.system->order(); });
     systems_.emplace(key, std::move(s));
 }
 
@@ -94,25 +94,41 @@ void Engine::RunPendingStarts() {
 }
 
 // A system first asked for inside a hook (a handler's first use of the preference store, say) joins the
-// list while it is walked; walking a copy keeps the walk valid, and the newcomer runs from the next hook.
-std::vector<EngineSystem*> Engine::Systems() const { return ordered_; }
+// list while it is walked: the newcomer runs from the next walk, and the walk goes on after the system
+// it was at, wherever the sorted insert moved it. Nothing is copied for a walk.
+template <class F>
+void Engine::ForEachSystem(F&& f) {
+    const uint64_t startAdded = systemsAdded_;
+    uint64_t seen = startAdded;
+    for (size_t i = 0; i < ordered_.size(); ++i) {
+        if (ordered_[i].added > startAdded) continue;
+        EngineSystem* s = ordered_[i].system;
+        f(*s);
+        if (systemsAdded_ != seen) {
+            seen = systemsAdded_;
+            i = static_cast<size_t>(std::find_if(ordered_.begin(), ordered_.end(), [s](auto& e) { return e.system == s; }) -
+                                    ordered_.begin());
+        }
+    }
+}
 
 void Engine::NotifyDestroyed(GameObject& obj) {
-    for (auto* s : Systems()) s->OnObjectDestroyed(obj);
+    ForEachSystem([&obj](EngineSystem& s) { s.OnObjectDestroyed(obj); });
 }
 
 void Engine::Frame(double realSeconds) {
+    inFrame_ = true;
     pointer_.BeginFrame();
     const int steps = time_.BeginFrame(realSeconds);
     RunPendingStarts();
-    for (auto* s : Systems()) s->BeforeFrame();
+    ForEachSystem([](EngineSystem& s) { s.BeforeFrame(); });
 
     for (int i = 0; i < steps; ++i) {
         RunPendingStarts();
         ForEachActive([](Component& c) { c.FixedUpdate(); });
-        for (auto* s : Systems()) s->PhysicsStep(Time::kFixedDeltaTime);
+        ForEachSystem([](EngineSystem& s) { s.PhysicsStep(Time::kFixedDeltaTime); });
         time_.StepDone();
-        for (auto* s : Systems()) s->AfterPhysicsStep();
+        ForEachSystem([](EngineSystem& s) { s.AfterPhysicsStep(); });
         scheduler_->ResumePhysicsStepWaits();
     }
     time_.FinishSteps();
@@ -123,11 +139,12 @@ void Engine::Frame(double realSeconds) {
     scheduler_->RunDueTimers();
     RunPendingStarts();
     ForEachActive([](Component& c) { c.LateUpdate(); });
-    for (auto* s : Systems()) s->AfterLateUpdate();
+    ForEachSystem([](EngineSystem& s) { s.AfterLateUpdate(); });
 
     scene_->FlushDestroyed();
     CompactActive();
-    for (auto* s : Systems()) s->EndOfFrame();
+    ForEachSystem([](EngineSystem& s) { s.EndOfFrame(); });
+    inFrame_ = false;
 }
 
 } // namespace gf

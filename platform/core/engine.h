@@ -74,6 +74,8 @@ public:
 
     // One frame with `realSeconds` of real time since the last one.
     void Frame(double realSeconds);
+    // True from the start of Frame() to the end of its last hook.
+    bool inFrame() const { return inFrame_; }
     bool quitRequested = false;
 
     // Bookkeeping the components use.
@@ -87,7 +89,7 @@ private:
     void AddSystem(std::type_index key, std::unique_ptr<EngineSystem> s);
     void RunPendingStarts();
     template <class F> void ForEachActive(F&& f);
-    std::vector<EngineSystem*> Systems() const;
+    template <class F> void ForEachSystem(F&& f);
     void CompactActive();
 
     EngineConfig config_;
@@ -97,10 +99,16 @@ private:
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<Scene> scene_;
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
-    std::vector<EngineSystem*> ordered_;
+    struct OrderedSystem {
+        EngineSystem* system;
+        uint64_t added;  // systemsAdded_ when it joined
+    };
+    std::vector<OrderedSystem> ordered_;  // by order()
+    uint64_t systemsAdded_ = 0;
     std::vector<Component*> active_;
     std::vector<Ref<Component>> pendingStart_;
     bool activeDirty_ = false;
+    bool inFrame_ = false;
     uint64_t clockSeedCounter_ = 0;
 };
 

@@ -22,7 +22,8 @@ public:
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -78,7 +79,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    std::weak_ptr<LifeToken> lifeToken() const { return token_; }
+    const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
     bool destroyed() const { return !token_->alive || pendingDestroy_; }
 
 private:
@@ -95,6 +96,7 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
+    int layer_ = 0;
     bool activeSelf_ = true;
     bool pendingDestroy_ = false;
     bool wasActive_ = false;

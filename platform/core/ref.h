@@ -22,13 +22,10 @@ public:
     template <class U>
     void Reset(U* target) {
         ptr_ = target;
-        token_ = target ? target->lifeToken() : std::weak_ptr<LifeToken>{};
+        token_ = target ? target->lifeToken() : nullptr;
     }
 
-    T* get() const {
-        auto t = token_.lock();
-        return (t && t->alive) ? ptr_ : nullptr;
-    }
+    T* get() const { return token_ && token_->alive ? ptr_ : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
@@ -38,7 +35,8 @@ public:
 private:
     template <class U> friend class Ref;
     T* ptr_ = nullptr;
-    std::weak_ptr<LifeToken> token_;
+    // Held, not watched: the token outlives its object, so reading it needs no atomic lock.
+    std::shared_ptr<LifeToken> token_;
 };
 
 } // namespace gf

@@ -50,17 +50,32 @@ public:
     // Destroys everything at once (for shutdown and tests).
     void Clear();
 
+    // Hands each watched transform that moved (or was touched) since the last drain to fn, with
+    // its world pose brought up to date, and empties the list.
+    template <class F>
+    void DrainMovedTransforms(F&& fn) {
+        for (size_t i = 0; i < moved_.size(); ++i) {
+            Transform* t = moved_[i];
+            t->moveQueued_ = false;
+            t->localToWorldMatrix();
+            fn(*t);
+        }
+        moved_.clear();
+    }
+
 private:
     friend class GameObject;
     friend class Transform;
     void DestroyNow(GameObject& obj);
     void Unlink(GameObject& obj);
+    void ForgetMoved(Transform& t) { std::erase(moved_, &t); }
 
     Engine& engine_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Ref<GameObject>> pendingObjects_;
     std::vector<Ref<Component>> pendingComponents_;
+    std::vector<Transform*> moved_;
 };
 
 } // namespace gf

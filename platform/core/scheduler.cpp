@@ -129,12 +129,22 @@ size_t Scheduler::routineCount() const {
 
 void Scheduler::Compact() {
     if (resuming_ > 0) return;  // a running routine's frame must not be destroyed under it
-    std::vector<Entry*> dead;
-    auto it = std::stable_partition(entries_.begin(), entries_.end(), [](Entry* e) { return !e->cancelled; });
-    dead.assign(it, entries_.end());
-    entries_.erase(it, entries_.end());
-    // Destroying a frame may run destructors that stop other routines: do it after the list is consistent.
-    for (auto* e : dead) delete e;
+    // Destroying a frame may run destructors that stop other routines: they only mark them, and this
+    // loop takes them on its next round, after the list is consistent again.
+    if (compacting_) return;
+    compacting_ = true;
+    while (std::any_of(entries_.begin(), entries_.end(), [](Entry* e) { return e->cancelled; })) {
+        dead_.clear();
+        size_t kept = 0;
+        for (Entry* e : entries_) {
+            if (e->cancelled) dead_.push_back(e);
+            else entries_[kept++] = e;
+        }
+        entries_.resize(kept);
+        for (size_t i = 0; i < dead_.size(); ++i) delete dead_[i];
+    }
+    dead_.clear();
+    compacting_ = false;
 }
 
 void Scheduler::AddTimer(Component& owner, std::string name, double delay, double rate, std::function<void()> fn) {

@@ -66,6 +66,8 @@ private:
 
     const Time& time_;
     std::vector<Entry*> entries_;
+    std::vector<Entry*> dead_;  // kept between compactions
+    bool compacting_ = false;
     std::vector<Timer> timers_;
     Entry* current_ = nullptr;
     unsigned long long nextId_ = 1;

@@ -42,14 +42,46 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
     return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
 
-glm::mat4 Transform::localMatrix() const {
-    return glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-           glm::scale(glm::mat4(1.0f), localScale);
+Transform::~Transform() {
+    if (moveQueued_) owner_.scene().ForgetMoved(*this);
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    const glm::mat4 local = localMatrix();
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+void Transform::SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    ++changes_;
+    Invalidate();
+}
+
+void Transform::SetLocalRotation(const glm::quat& r) {
+    localRotation_ = r;
+    ++changes_;
+    Invalidate();
+}
+
+void Transform::SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    ++changes_;
+    Invalidate();
+}
+
+void Transform::Invalidate() {
+    if (cached_ == 0) return;
+    cached_ = 0;
+    ++changes_;
+    Touch();
+    for (auto* c : children_) c->Invalidate();
+}
+
+void Transform::Touch() {
+    if (watchers_ > 0 && !moveQueued_) {
+        moveQueued_ = true;
+        owner_.scene().moved_.push_back(this);
+    }
+}
+
+glm::mat4 Transform::localMatrix() const {
+    return glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+           glm::scale(glm::mat4(1.0f), localScale_);
 }
 
 bool NearlyEqual(const glm::mat4& a, const glm::mat4& b) {
@@ -59,30 +91,57 @@ bool NearlyEqual(const glm::mat4& a, const glm::mat4& b) {
     return true;
 }
 
+const glm::mat4& Transform::localToWorldMatrix() const {
+    if (!(cached_ & kMatrix)) {
+        const glm::mat4 local = localMatrix();
+        world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        cached_ |= kMatrix;
+    }
+    return world_;
+}
+
 glm::mat4 Transform::DrawMatrix(float alpha) const {
-    const glm::mat4 scale = glm::scale(glm::mat4(1.0f), localScale);
+    const glm::mat4 scale = glm::scale(glm::mat4(1.0f), localScale_);
     if (previousStep.valid) {
         const glm::vec3 p = glm::mix(previousStep.position, position(), alpha);
         const glm::quat r = glm::slerp(previousStep.rotation, rotation(), alpha);
         return glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(r) * scale;
     }
-    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) * scale;
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * scale;
     return parent_ ? parent_->DrawMatrix(alpha) * local : local;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
-
-glm::vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
-
-void Transform::SetPosition(const glm::vec3& p) { localPosition = parent_ ? parent_->InverseTransformPoint(p) : p; }
-
-glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
-
-void Transform::SetRotation(const glm::quat& r) {
-    localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * r) : glm::normalize(r);
+const glm::mat4& Transform::worldToLocalMatrix() const {
+    if (!(cached_ & kInverse)) {
+        worldInverse_ = glm::inverse(localToWorldMatrix());
+        cached_ |= kInverse;
+    }
+    return worldInverse_;
 }
 
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+glm::vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+void Transform::SetPosition(const glm::vec3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
+
+glm::quat Transform::rotation() const {
+    if (!(cached_ & kRotation)) {
+        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+        cached_ |= kRotation;
+    }
+    return worldRotation_;
+}
+
+void Transform::SetRotation(const glm::quat& r) {
+    SetLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * r) : glm::normalize(r));
+}
+
+glm::vec3 Transform::lossyScale() const {
+    if (!(cached_ & kScale)) {
+        worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+        cached_ |= kScale;
+    }
+    return worldScale_;
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
@@ -92,7 +151,7 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
     return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
 }
 
-std::weak_ptr<LifeToken> Transform::lifeToken() const { return owner_.lifeToken(); }
+const std::shared_ptr<LifeToken>& Transform::lifeToken() const { return owner_.lifeToken(); }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     const glm::vec3 dir = target - position();
@@ -136,11 +195,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     parent_ = newParent;
     if (newParent) newParent->children_.push_back(this);
     else scene.roots_.push_back(&owner_);
+    ++changes_;
+    Invalidate();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         const glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
-        localScale = ws / glm::max(glm::abs(ps), glm::vec3(1e-6f)) * glm::sign(ps);
+        SetLocalScale(ws / glm::max(glm::abs(ps), glm::vec3(1e-6f)) * glm::sign(ps));
     }
     owner_.RefreshActivation();
 }

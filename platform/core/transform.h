@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, local to its parent.
 // Euler angles are degrees applied z, then x, then y (rotation = Ry * Rx * Rz).
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -23,22 +24,28 @@ public:
 
     GameObject& gameObject() const { return owner_; }
     // A transform lives exactly as long as its object, so Ref<Transform> works.
-    std::weak_ptr<LifeToken> lifeToken() const;
+    const std::shared_ptr<LifeToken>& lifeToken() const;
+
+    Transform(Transform&&) = delete;
+    ~Transform();
 
     // Local pose.
-    glm::vec3 localPosition{0.0f};
-    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 localScale{1.0f};
+    const glm::vec3& localPosition() const { return localPosition_; }
+    void SetLocalPosition(const glm::vec3& p);
+    const glm::quat& localRotation() const { return localRotation_; }
+    void SetLocalRotation(const glm::quat& r);
+    const glm::vec3& localScale() const { return localScale_; }
+    void SetLocalScale(const glm::vec3& s);
 
-    glm::vec3 localEulerAngles() const { return QuatToEuler(localRotation); }
-    void SetLocalEulerAngles(const glm::vec3& deg) { localRotation = EulerToQuat(deg); }
+    glm::vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
+    void SetLocalEulerAngles(const glm::vec3& deg) { SetLocalRotation(EulerToQuat(deg)); }
 
     // The pose relative to the parent, scale included.
     glm::mat4 localMatrix() const;
 
-    // World pose.
-    glm::mat4 localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const;
+    // World pose, worked out again only after this transform or one above it changed.
+    const glm::mat4& localToWorldMatrix() const;
+    const glm::mat4& worldToLocalMatrix() const;
     glm::vec3 position() const;
     void SetPosition(const glm::vec3& world);
     glm::quat rotation() const;
@@ -58,7 +65,7 @@ public:
     glm::vec3 InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
 
     void Translate(const glm::vec3& worldDelta) { SetPosition(position() + worldDelta); }
-    void Rotate(const glm::vec3& localEulerDeg) { localRotation = localRotation * EulerToQuat(localEulerDeg); }
+    void Rotate(const glm::vec3& localEulerDeg) { SetLocalRotation(localRotation_ * EulerToQuat(localEulerDeg)); }
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
 
     // Set by physics on a body's object after each step: the world pose one step earlier,
@@ -86,13 +93,45 @@ public:
     void SetParent(Transform* newParent, bool worldPositionStays = true);
     const std::vector<Transform*>& children() const { return children_; }
 
+    // Watched transforms (those of the physics' colliders) go on their scene's list of moved
+    // transforms when their world pose may have changed, or when Touch() says their object did;
+    // the watcher drains the list (Scene::DrainMovedTransforms) instead of polling every one.
+    // Goes up whenever this transform's world pose may have changed (its own pose, a parent's, or
+    // its place in the hierarchy): an unchanged count means an unchanged world pose.
+    uint32_t changeCount() const { return changes_; }
+
+    void Watch() { ++watchers_; }
+    void Unwatch() { if (watchers_ > 0) --watchers_; }
+    void Touch();
+
 private:
     friend class GameObject;
     friend class Scene;
+    // The cached world pose of this transform and everything below it is stale.
+    void Invalidate();
+
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+    // Each part of the world pose is worked out on first use. A part is cached only where the same
+    // part is cached above, so a transform with nothing cached has nothing cached below it either,
+    // and invalidating stops there.
+    enum : uint8_t { kMatrix = 1, kInverse = 2, kRotation = 4, kScale = 8 };
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::mat4 worldInverse_{1.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 worldScale_{1.0f};
+    mutable uint8_t cached_ = 0;
+    bool moveQueued_ = false;
+    uint32_t changes_ = 0;
+    int watchers_ = 0;
 };
+
+// Equal within 1e-5 in every entry: a pose that has not moved.
+bool NearlyEqual(const glm::mat4& a, const glm::mat4& b);
 
 // Equal within 1e-5 in every entry: a pose that has not moved.
 bool NearlyEqual(const glm::mat4& a, const glm::mat4& b);

@@ -8,8 +8,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace gf {
@@ -48,6 +49,7 @@ struct BodyState {
     glm::vec3 comOffset{0.0f};  // com in world units along the body's axes
     std::vector<Collider*> colliders;  // solid colliders making up the shape
     Pose written;               // the transform pose as physics last left it
+    uint32_t writtenChanges = 0;  // the transform's change count then
     bool hasWritten = false;
     bool moveToPosition = false, moveToRotation = false;
     Pose moveTarget;
@@ -89,8 +91,23 @@ struct ColliderState {
     int builtLayer = -1;
     bool inWorld = false;
     bool buildFailed = false;  // logged once; retried when the description changes
+    uint64_t serial = 0;       // registration order, which is the order the world takes changes in
+    bool polled = false;       // a part of a body or a trigger riding one: looked at every step
+    bool queued = false;       // on its own: waits in the world's queue to be looked at
+    bool watching = false;     // its transform reports moves
+    bool settingsChanged = true;  // a setter ran since its shape was last looked at
+    bool builtOnBody = false;     // a part on its body's own object: its pose within the body is fixed
 
     bool ownsObject() const { return object != nullptr; }
+};
+
+// What a joint was built from, so a change of any setting reconnects it.
+struct JointParams {
+    std::array<float, 15> values{};
+    int count = 0;
+    bool operator==(const JointParams& o) const {
+        return count == o.count && std::equal(values.begin(), values.begin() + count, o.values.begin());
+    }
 };
 
 struct JointState {
@@ -99,7 +116,10 @@ struct JointState {
     std::unique_ptr<btTypedConstraint> constraint;
     Rigidbody* bodyA = nullptr;
     Rigidbody* bodyB = nullptr;
-    std::vector<float> builtParams;
+    JointParams builtParams;
+    Rigidbody* ownBody = nullptr;  // the Rigidbody on the joint's object, as of the last topology
+    const HingeJoint* hinge = nullptr;          // what kind of joint it is, found once
+    const CharacterJoint* character = nullptr;
     glm::vec3 connectedAnchor{0.0f};
     bool registered = false;
     bool lostBody = false;  // its connected body went away: stays loose until given a new one
@@ -117,10 +137,35 @@ struct ContactKey {
     const Collider* b;
     bool operator==(const ContactKey&) const = default;
 };
-struct ContactKeyHash {
-    size_t operator()(const ContactKey& k) const {
-        return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b);
+
+// A set of collider pairs that keeps its storage from one step to the next.
+class PairSet {
+public:
+    bool Insert(const ContactKey& k);  // false when it was there already
+    bool Contains(const ContactKey& k) const;
+    void Clear();
+    void Swap(PairSet& other) noexcept {
+        keys_.swap(other.keys_);
+        slots_.swap(other.slots_);
     }
+    template <class F>
+    void EraseIf(F&& doomed) {
+        if (std::erase_if(keys_, doomed) > 0) Rehash(slots_.size());
+    }
+    size_t size() const { return keys_.size(); }
+
+private:
+    size_t Slot(const ContactKey& k) const;
+    void Rehash(size_t slots);
+    std::vector<ContactKey> keys_;
+    std::vector<int32_t> slots_;  // open addressing: an index into keys_, or -1
+};
+
+struct WheelContact {
+    WheelCollider* wheel;
+    Rigidbody* body;
+    float travel;
+    glm::vec3 up;
 };
 
 struct PhysicsWorld::Impl {
@@ -136,16 +181,29 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btOverlapFilterCallback> filter;
 
     std::vector<Rigidbody*> bodies;   // registration order, re-sorted parents first
-    std::vector<Collider*> colliders;
+    std::vector<Collider*> colliders;  // registration order
     std::vector<Joint*> joints;
     std::vector<WheelCollider*> wheels;
     bool topologyDirty = true;
     bool filterDirty = false;
     struct WheelLink { WheelCollider* wheel; Rigidbody* body; bool warned = false; };
     std::vector<WheelLink> wheelLinks;
+    uint64_t nextSerial = 1;
 
-    std::unordered_set<ContactKey, ContactKeyHash> touching;  // pairs in contact after the last step
+    // Colliders on a body (parts of its shape, riding triggers) are looked at every step; those on
+    // their own (statics, loose triggers) only once queued: when added, changed, moved or re-layered.
+    std::vector<Collider*> polled;  // by serial
+    std::vector<Collider*> riding;  // the riding triggers among them
+    std::vector<Collider*> queue;
+    std::vector<Collider*> work;    // one Sync's colliders, by serial
+
+    PairSet touching;  // pairs in contact after the last step
+    PairSet touchingNow;
     std::vector<PendingContact> pending;
+    std::vector<PendingContact> delivering;
+    std::vector<Ref<Component>> receivers;
+    std::vector<std::pair<Rigidbody*, int>> wheelGrounded;
+    std::vector<WheelContact> wheelContacts;
 
     void AddBody(Rigidbody& rb);
     void RemoveBody(Rigidbody& rb);
@@ -156,8 +214,11 @@ struct PhysicsWorld::Impl {
     void AddWheel(WheelCollider& w);
     void RemoveWheel(WheelCollider& w);
 
+    void Enqueue(Collider& c);
     void ResolveTopology();
+    void TakeMoves();
     void RebuildColliders();
+    void RebuildCollider(Collider& c);
     void RebuildBody(Rigidbody& rb);
     void TakeTeleports();
     void PushPoses();
@@ -172,7 +233,7 @@ struct PhysicsWorld::Impl {
 // Builds the Bullet shape of a collider's description at a world scale.
 std::unique_ptr<btCollisionShape> BuildShape(ColliderState& st, const ShapeDesc& d, const glm::vec3& scale);
 // Joint constraint building, in joints.cpp.
-std::vector<float> JointParams(const Joint& j);
+JointParams ParamsOf(const Joint& j);
 std::unique_ptr<btTypedConstraint> BuildConstraint(Joint& j, JointState& st);
 // Raycast suspension and tyre forces for every wheel, before the step.
 class WheelSolver {

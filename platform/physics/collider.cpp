@@ -27,53 +27,70 @@ void Collider::OnDisable() {
     if (state_->world) state_->world->impl().RemoveCollider(*this);
 }
 
+void Collider::Changed() {
+    state_->settingsChanged = true;
+    if (state_->world) state_->world->impl().Enqueue(*this);
+}
+
+void Collider::SetIsTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
+    isTrigger_ = trigger;
+    Changed();
+}
+
+void Collider::SetMaterial(const PhysicsMaterial& m) {
+    if (m == material_) return;
+    material_ = m;
+    Changed();
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
     if (state_->world && !state_->world->impl().topologyDirty) return state_->body;
     return GetComponentInParent<Rigidbody>();
 }
 const std::string& Collider::tag() const { return gameObject().tag; }
-int Collider::layer() const { return gameObject().layer; }
+int Collider::layer() const { return gameObject().layer(); }
 
 ShapeDesc BoxCollider::Describe() const {
     ShapeDesc d;
     d.kind = ShapeDesc::Kind::Box;
-    d.center = center;
-    d.halfExtents = glm::abs(size) * 0.5f;
+    d.center = center_;
+    d.halfExtents = glm::abs(size_) * 0.5f;
     return d;
 }
 
 ShapeDesc SphereCollider::Describe() const {
     ShapeDesc d;
     d.kind = ShapeDesc::Kind::Sphere;
-    d.center = center;
-    d.radius = std::abs(radius);
+    d.center = center_;
+    d.radius = std::abs(radius_);
     return d;
 }
 
 ShapeDesc CapsuleCollider::Describe() const {
     ShapeDesc d;
     d.kind = ShapeDesc::Kind::Capsule;
-    d.center = center;
-    d.radius = std::abs(radius);
-    d.height = std::abs(height);
-    d.direction = std::clamp(direction, 0, 2);
+    d.center = center_;
+    d.radius = std::abs(radius_);
+    d.height = std::abs(height_);
+    d.direction = std::clamp(direction_, 0, 2);
     return d;
 }
 
 ShapeDesc CylinderCollider::Describe() const {
     ShapeDesc d;
     d.kind = ShapeDesc::Kind::Cylinder;
-    d.center = center;
-    d.radius = std::abs(radius);
-    d.height = std::abs(height);
-    d.direction = std::clamp(direction, 0, 2);
+    d.center = center_;
+    d.radius = std::abs(radius_);
+    d.height = std::abs(height_);
+    d.direction = std::clamp(direction_, 0, 2);
     return d;
 }
 
 ShapeDesc MeshCollider::Describe() const {
     ShapeDesc d;
     d.kind = ShapeDesc::Kind::Mesh;
-    d.mesh = mesh;
+    d.mesh = mesh_;
     return d;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Collision shapes. A collider belongs to the nearest Rigidbody on its object or above it;
-// without one it is static. Public fields may be changed at any time: the next step picks them up.
+// without one it is static. Its shape and settings may be changed at any time: the next step picks them up.
 #include "platform/core/component.h"
 
 #include <glm/glm.hpp>
@@ -46,8 +46,10 @@ public:
     ~Collider() override;
 
     // Triggers report entering colliders and push nothing.
-    bool isTrigger = false;
-    PhysicsMaterial material;
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool trigger);
+    const PhysicsMaterial& material() const { return material_; }
+    void SetMaterial(const PhysicsMaterial& m);
 
     Rigidbody* attachedRigidbody() const;
     const std::string& tag() const;
@@ -60,58 +62,100 @@ public:
 
     ColliderState& state() const { return *state_; }  // for the physics implementation only
 
+protected:
+    // The shape or its settings changed: the next step rebuilds what it must.
+    void Changed();
+
 private:
     std::unique_ptr<ColliderState> state_;
+    bool isTrigger_ = false;
+    PhysicsMaterial material_;
 };
 
 class BoxCollider : public Collider {
 public:
     BoxCollider() = default;
-    BoxCollider(const glm::vec3& c, const glm::vec3& s) : center(c), size(s) {}
-    glm::vec3 center{0.0f};
-    glm::vec3 size{1.0f};
+    BoxCollider(const glm::vec3& c, const glm::vec3& s) : center_(c), size_(s) {}
+    const glm::vec3& center() const { return center_; }
+    void SetCenter(const glm::vec3& c) { center_ = c; Changed(); }
+    const glm::vec3& size() const { return size_; }
+    void SetSize(const glm::vec3& s) { size_ = s; Changed(); }
     ShapeDesc Describe() const override;
+
+private:
+    glm::vec3 center_{0.0f};
+    glm::vec3 size_{1.0f};
 };
 
 class SphereCollider : public Collider {
 public:
     SphereCollider() = default;
-    SphereCollider(const glm::vec3& c, float r) : center(c), radius(r) {}
-    glm::vec3 center{0.0f};
-    float radius = 0.5f;
+    SphereCollider(const glm::vec3& c, float r) : center_(c), radius_(r) {}
+    const glm::vec3& center() const { return center_; }
+    void SetCenter(const glm::vec3& c) { center_ = c; Changed(); }
+    float radius() const { return radius_; }
+    void SetRadius(float r) { radius_ = r; Changed(); }
     ShapeDesc Describe() const override;
+
+private:
+    glm::vec3 center_{0.0f};
+    float radius_ = 0.5f;
 };
 
 // Height is end to end, caps included; direction 0 = x, 1 = y, 2 = z.
 class CapsuleCollider : public Collider {
 public:
     CapsuleCollider() = default;
-    CapsuleCollider(const glm::vec3& c, float r, float h, int dir = 1) : center(c), radius(r), height(h), direction(dir) {}
-    glm::vec3 center{0.0f};
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
+    CapsuleCollider(const glm::vec3& c, float r, float h, int dir = 1) : center_(c), radius_(r), height_(h), direction_(dir) {}
+    const glm::vec3& center() const { return center_; }
+    void SetCenter(const glm::vec3& c) { center_ = c; Changed(); }
+    float radius() const { return radius_; }
+    void SetRadius(float r) { radius_ = r; Changed(); }
+    float height() const { return height_; }
+    void SetHeight(float h) { height_ = h; Changed(); }
+    int direction() const { return direction_; }
+    void SetDirection(int d) { direction_ = d; Changed(); }
     ShapeDesc Describe() const override;
+
+private:
+    glm::vec3 center_{0.0f};
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    int direction_ = 1;
 };
 
 class CylinderCollider : public Collider {
 public:
     CylinderCollider() = default;
-    CylinderCollider(const glm::vec3& c, float r, float h, int dir = 1) : center(c), radius(r), height(h), direction(dir) {}
-    glm::vec3 center{0.0f};
-    float radius = 0.5f;
-    float height = 1.0f;
-    int direction = 1;
+    CylinderCollider(const glm::vec3& c, float r, float h, int dir = 1) : center_(c), radius_(r), height_(h), direction_(dir) {}
+    const glm::vec3& center() const { return center_; }
+    void SetCenter(const glm::vec3& c) { center_ = c; Changed(); }
+    float radius() const { return radius_; }
+    void SetRadius(float r) { radius_ = r; Changed(); }
+    float height() const { return height_; }
+    void SetHeight(float h) { height_ = h; Changed(); }
+    int direction() const { return direction_; }
+    void SetDirection(int d) { direction_ = d; Changed(); }
     ShapeDesc Describe() const override;
+
+private:
+    glm::vec3 center_{0.0f};
+    float radius_ = 0.5f;
+    float height_ = 1.0f;
+    int direction_ = 1;
 };
 
 // Static triangle mesh (level ground); on a non-kinematic body it is ignored with a log line.
 class MeshCollider : public Collider {
 public:
     MeshCollider() = default;
-    explicit MeshCollider(std::shared_ptr<const CollisionMesh> m) : mesh(std::move(m)) {}
-    std::shared_ptr<const CollisionMesh> mesh;
+    explicit MeshCollider(std::shared_ptr<const CollisionMesh> m) : mesh_(std::move(m)) {}
+    const std::shared_ptr<const CollisionMesh>& mesh() const { return mesh_; }
+    void SetMesh(std::shared_ptr<const CollisionMesh> m) { mesh_ = std::move(m); Changed(); }
     ShapeDesc Describe() const override;
+
+private:
+    std::shared_ptr<const CollisionMesh> mesh_;
 };
 
 struct ContactPoint {

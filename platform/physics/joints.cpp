@@ -49,14 +49,17 @@ btTransform ToBt(const glm::mat3& basis, const glm::vec3& origin) {
 
 } // namespace
 
-std::vector<float> JointParams(const Joint& j) {
-    std::vector<float> p{j.anchor.x, j.anchor.y, j.anchor.z, j.axis.x, j.axis.y, j.axis.z,
-                         j.enableCollision ? 1.0f : 0.0f};
-    if (auto* h = dynamic_cast<const HingeJoint*>(&j)) {
-        p.insert(p.end(), {1.0f, h->useLimits ? 1.0f : 0.0f, h->limits.min, h->limits.max});
-    } else if (auto* c = dynamic_cast<const CharacterJoint*>(&j)) {
-        p.insert(p.end(), {2.0f, c->swingAxis.x, c->swingAxis.y, c->swingAxis.z, c->lowTwistLimit, c->highTwistLimit,
-                           c->swing1Limit, c->swing2Limit});
+JointParams ParamsOf(const Joint& j) {
+    JointParams p;
+    auto add = [&p](std::initializer_list<float> values) {
+        for (float v : values) p.values[static_cast<size_t>(p.count++)] = v;
+    };
+    add({j.anchor.x, j.anchor.y, j.anchor.z, j.axis.x, j.axis.y, j.axis.z, j.enableCollision ? 1.0f : 0.0f});
+    if (auto* h = j.state().hinge) {
+        add({1.0f, h->useLimits ? 1.0f : 0.0f, h->limits.min, h->limits.max});
+    } else if (auto* c = j.state().character) {
+        add({2.0f, c->swingAxis.x, c->swingAxis.y, c->swingAxis.z, c->lowTwistLimit, c->highTwistLimit,
+             c->swing1Limit, c->swing2Limit});
     }
     return p;
 }

@@ -7,12 +7,72 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <LinearMath/btAlignedAllocator.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace gf {
 
 namespace {
+
+// Bullet makes and drops small objects as pairs of bodies meet and part (a compound's pair cache,
+// say), each through malloc. Its blocks are kept here instead, by power-of-two size, and handed out
+// again: a running match allocates nothing once it has met each kind of pair. Everything Bullet
+// does runs on the main thread. Under AddressSanitizer the blocks go back to the C library, so that
+// a use after free is still caught.
+class BulletBlocks {
+public:
+    static void* Alloc(size_t size) {
+        const int cls = Class(size);
+        if (cls >= kClasses) return Wrap(std::malloc(size + sizeof(Header)), kClasses);
+        if (Free* f = free_[cls]) {
+            free_[cls] = f->next;
+            return Wrap(f, cls);
+        }
+        return Wrap(std::malloc((size_t{1} << cls) + sizeof(Header)), cls);
+    }
+    static void Release(void* p) {
+        if (!p) return;
+        Header* h = static_cast<Header*>(p) - 1;
+        const int cls = h->cls;
+        if (cls >= kClasses) {
+            std::free(h);
+            return;
+        }
+        Free* f = reinterpret_cast<Free*>(h);
+        f->next = free_[cls];
+        free_[cls] = f;
+    }
+
+private:
+    static constexpr int kMinClass = 4, kClasses = 17;  // 16 bytes to 64 KiB kept
+    struct alignas(16) Header {
+        int cls;
+    };
+    struct Free {
+        Free* next;
+    };
+    static int Class(size_t size) {
+        int cls = kMinClass;
+        while (cls < kClasses && (size_t{1} << cls) < size) ++cls;
+        return cls;
+    }
+    static void* Wrap(void* block, int cls) {
+        if (!block) return nullptr;
+        Header* h = static_cast<Header*>(block);
+        h->cls = cls;
+        return h + 1;
+    }
+    static inline Free* free_[kClasses] = {};
+};
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Before any Bullet object exists: a block must go back to the allocator that made it.
+[[maybe_unused]] const bool kBulletBlocks = (btAlignedAllocSetCustom(BulletBlocks::Alloc, BulletBlocks::Release), true);
+#endif
 
 // Contact points closer than this count as touching.
 constexpr float kTouchDistance = 0.01f;
@@ -70,15 +130,55 @@ bool Live(Collider* c) {
 }
 
 // Components that hear about a collider's contacts: those on its object and on its body's object.
-std::vector<Ref<Component>> Receivers(Collider& c) {
-    std::vector<Ref<Component>> out;
+void Receivers(Collider& c, std::vector<Ref<Component>>& out) {
+    out.clear();
     for (auto& comp : c.gameObject().components()) out.emplace_back(comp.get());
     if (Rigidbody* rb = c.state().body; rb && &rb->gameObject() != &c.gameObject())
         for (auto& comp : rb->gameObject().components()) out.emplace_back(comp.get());
-    return out;
+}
+
+bool BySerial(const Collider* a, const Collider* b) { return a->state().serial < b->state().serial; }
+
+size_t HashKey(const ContactKey& k) {
+    const auto a = reinterpret_cast<uintptr_t>(k.a), b = reinterpret_cast<uintptr_t>(k.b);
+    uint64_t h = (static_cast<uint64_t>(a) * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(b) + 0x632BE59BD9B4E019ull);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<size_t>(h ^ (h >> 32));
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- pair set
+
+size_t PairSet::Slot(const ContactKey& k) const {
+    const size_t mask = slots_.size() - 1;
+    size_t i = HashKey(k) & mask;
+    while (slots_[i] >= 0 && !(keys_[static_cast<size_t>(slots_[i])] == k)) i = (i + 1) & mask;
+    return i;
+}
+
+void PairSet::Rehash(size_t slots) {
+    slots_.assign(std::max<size_t>(slots, 64), -1);
+    for (size_t k = 0; k < keys_.size(); ++k) slots_[Slot(keys_[k])] = static_cast<int32_t>(k);
+}
+
+bool PairSet::Insert(const ContactKey& k) {
+    if ((keys_.size() + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
+    const size_t i = Slot(k);
+    if (slots_[i] >= 0) return false;
+    slots_[i] = static_cast<int32_t>(keys_.size());
+    keys_.push_back(k);
+    return true;
+}
+
+bool PairSet::Contains(const ContactKey& k) const { return !slots_.empty() && slots_[Slot(k)] >= 0; }
+
+void PairSet::Clear() {
+    if (keys_.empty()) return;
+    keys_.clear();
+    std::fill(slots_.begin(), slots_.end(), -1);
+}
 
 // ---------------------------------------------------------------- world
 
@@ -145,9 +245,13 @@ void PhysicsWorld::Sync() {
     if (m.filterDirty) {
         m.filterDirty = false;
         for (auto* b : m.bodies) b->state().readd = true;
-        for (auto* c : m.colliders) c->state().builtLayer = -1;
+        for (auto* c : m.colliders) {
+            c->state().builtLayer = -1;
+            m.Enqueue(*c);
+        }
     }
     if (m.topologyDirty) m.ResolveTopology();
+    m.TakeMoves();
     m.RebuildColliders();
     m.TakeTeleports();
     m.SyncJoints();
@@ -172,7 +276,7 @@ void PhysicsWorld::AfterPhysicsStep() { impl_->Deliver(); }
 // Colliders leave the world when disabled; this catches any pair that still names the object.
 void PhysicsWorld::OnObjectDestroyed(GameObject& obj) {
     Impl& m = *impl_;
-    std::erase_if(m.touching, [&](const ContactKey& k) {
+    m.touching.EraseIf([&](const ContactKey& k) {
         return &k.a->gameObject() == &obj || &k.b->gameObject() == &obj;
     });
     std::erase_if(m.pending, [&](const PendingContact& p) { return !p.a || !p.b; });
@@ -240,8 +344,17 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
     if (s.world) return;
     s.world = &owner;
     s.dirty = true;
+    s.serial = nextSerial++;
     colliders.push_back(&c);
+    Enqueue(c);
     topologyDirty = true;
+}
+
+void PhysicsWorld::Impl::Enqueue(Collider& c) {
+    ColliderState& s = c.state();
+    if (s.world != &owner || s.queued) return;
+    s.queued = true;
+    queue.push_back(&c);
 }
 
 void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
@@ -260,6 +373,10 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     }
     s.world = nullptr;
     std::erase(colliders, &c);
+    if (s.polled) std::erase(polled, &c);
+    if (s.queued) std::erase(queue, &c);
+    if (s.watching) c.transform().Unwatch();
+    s.polled = s.queued = s.watching = false;
     Forget(c);
     topologyDirty = true;
 }
@@ -269,7 +386,10 @@ void PhysicsWorld::Impl::AddJoint(Joint& j) {
     if (s.registered) return;
     s.registered = true;
     s.world = &owner;
-    s.builtParams.clear();
+    s.builtParams = {};
+    s.ownBody = j.GetComponent<Rigidbody>();
+    s.hinge = dynamic_cast<const HingeJoint*>(&j);
+    s.character = dynamic_cast<const CharacterJoint*>(&j);
     joints.push_back(&j);
 }
 
@@ -296,7 +416,7 @@ void PhysicsWorld::Impl::RemoveWheel(WheelCollider& w) {
 }
 
 void PhysicsWorld::Impl::Forget(const Collider& c) {
-    std::erase_if(touching, [&](const ContactKey& k) { return k.a == &c || k.b == &c; });
+    touching.EraseIf([&](const ContactKey& k) { return k.a == &c || k.b == &c; });
 }
 
 namespace {
@@ -326,15 +446,26 @@ void PhysicsWorld::Impl::ResolveTopology() {
         before.push_back(b->state().colliders);
         b->state().colliders.clear();
     }
+    polled.clear();
     for (auto* c : colliders) {
         ColliderState& s = c->state();
         Rigidbody* rb = NearestBody(c->transform(), owner);
-        const bool solidPart = rb && !c->isTrigger;
+        const bool solidPart = rb && !c->isTrigger();
         const bool wasPart = s.body && !s.ownsObject();
         if (rb != s.body || solidPart != wasPart) s.dirty = true;
         s.body = rb;
         if (solidPart) rb->state().colliders.push_back(c);
+        // On a body it moves with the body and is looked at every step; on its own it waits to be told.
+        s.polled = rb != nullptr;
+        if (s.polled) polled.push_back(c);
+        if (s.watching == s.polled) {
+            s.watching = !s.polled;
+            if (s.watching) c->transform().Watch();
+            else c->transform().Unwatch();
+        }
+        if (!s.polled && s.dirty) Enqueue(*c);
     }
+    for (auto* j : joints) j->state().ownBody = j->GetComponent<Rigidbody>();
     for (size_t i = 0; i < bodies.size(); ++i)
         if (bodies[i]->state().colliders != before[i]) bodies[i]->state().shapeDirty = true;
     for (auto& l : wheelLinks) {
@@ -346,88 +477,26 @@ void PhysicsWorld::Impl::ResolveTopology() {
     }
 }
 
+// Statics and loose triggers whose transform moved (or whose object changed layer) are looked at again.
+void PhysicsWorld::Impl::TakeMoves() {
+    owner.engine_.scene().DrainMovedTransforms([this](Transform& t) {
+        for (auto& comp : t.gameObject().components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && !c->state().polled) Enqueue(*c);
+    });
+}
+
 void PhysicsWorld::Impl::RebuildColliders() {
-    for (auto* c : colliders) {
-        ColliderState& s = c->state();
-        const ShapeDesc d = c->Describe();
-        const bool part = s.body && !c->isTrigger;
-        if (part) {
-            // A part of its body's compound shape.
-            const Transform& bt = s.body->transform();
-            const glm::mat4 rel = RelativeMatrix(c->transform(), bt);
-            const glm::vec3 scale = c->transform().lossyScale();
-            if (s.dirty || !(d == s.built) || s.builtMaterial != c->material || !NearlyEqual(rel, s.lastRelative) ||
-                scale != s.builtScale) {
-                if (s.inWorld) world.removeCollisionObject(s.object.get());
-                s.inWorld = false;
-                s.object.reset();
-                s.built = d;
-                s.builtMaterial = c->material;
-                s.builtScale = scale;
-                s.builtTrigger = false;
-                s.lastRelative = rel;
-                s.shape.reset();
-                s.shape = BuildShape(s, d, scale);
-                s.body->state().shapeDirty = true;
-                s.dirty = false;
-            }
-            continue;
-        }
-        // An object of its own: a static collider, or a trigger (moving with its body if it has one).
-        const glm::mat4 worldM = c->transform().localToWorldMatrix();
-        const glm::vec3 scale = c->transform().lossyScale();
-        const int layer = ClampLayer(c->layer());
-        const bool rebuild = s.dirty || (!s.object && !s.buildFailed) || !(d == s.built) || s.builtTrigger != c->isTrigger ||
-                             scale != s.builtScale;
-        if (rebuild) {
-            if (s.inWorld) world.removeCollisionObject(s.object.get());
-            s.inWorld = false;
-            s.object.reset();
-            s.shape = BuildShape(s, d, scale);
-            s.built = d;
-            s.builtScale = scale;
-            s.builtTrigger = c->isTrigger;
-            s.dirty = false;
-            s.lastWorld = glm::mat4(0.0f);
-            s.builtLayer = -1;
-            s.buildFailed = !s.shape;
-            if (!s.shape) continue;
-            s.object = std::make_unique<btCollisionObject>();
-            s.object->setCollisionShape(s.shape.get());
-            s.tag.body = s.body;
-            s.tag.collider = c;
-            s.object->setUserPointer(&s.tag);
-            int flags = c->isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
-            flags |= s.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-            s.object->setCollisionFlags(flags);
-            // Riding triggers and stand-alone triggers (which may be moved by hand) stay awake;
-            // still solids sleep, so the broadphase leaves their bounds alone each step.
-            if (s.body || c->isTrigger) s.object->forceActivationState(DISABLE_DEACTIVATION);
-            else s.object->forceActivationState(ISLAND_SLEEPING);
-        }
-        if (!s.object) continue;
-        s.tag.body = s.body;
-        if (s.builtMaterial != c->material || rebuild) {
-            s.builtMaterial = c->material;
-            s.object->setFriction(c->material.friction);
-            s.object->setRestitution(c->material.bounciness);
-        }
-        if (!NearlyEqual(worldM, s.lastWorld)) {
-            s.lastWorld = worldM;
-            btTransform t;
-            t.setOrigin(ToBt(glm::vec3(worldM * glm::vec4(d.center, 1.0f))));
-            t.setRotation(ToBt(c->transform().rotation()));
-            s.object->setWorldTransform(t);
-            s.object->setInterpolationWorldTransform(t);
-            if (s.inWorld) world.updateSingleAabb(s.object.get());
-        }
-        if (!s.inWorld || s.builtLayer != layer) {
-            if (s.inWorld) world.removeCollisionObject(s.object.get());
-            world.addCollisionObject(s.object.get(), static_cast<int>(1u << layer),
-                                     static_cast<int>(owner.CollisionMask(layer)));
-            s.inWorld = true;
-            s.builtLayer = layer;
-        }
+    if (queue.empty()) {
+        for (auto* c : polled) RebuildCollider(*c);
+    } else {
+        // The queued colliders join the polled ones in registration order, the order of the world's changes.
+        for (auto* c : queue) c->state().queued = false;
+        std::erase_if(queue, [](Collider* c) { return c->state().polled; });
+        std::sort(queue.begin(), queue.end(), BySerial);
+        work.clear();
+        std::merge(polled.begin(), polled.end(), queue.begin(), queue.end(), std::back_inserter(work), BySerial);
+        queue.clear();
+        for (auto* c : work) RebuildCollider(*c);
     }
     for (auto* b : bodies) {
         BodyState& s = b->state();
@@ -437,7 +506,7 @@ void PhysicsWorld::Impl::RebuildColliders() {
             s.shapeDirty = true;
         }
         if (s.shapeDirty) RebuildBody(*b);
-        const int layer = ClampLayer(b->gameObject().layer);
+        const int layer = ClampLayer(b->gameObject().layer());
         if (!s.inWorld || s.readd || s.builtLayer != layer) {
             if (s.inWorld) world.removeRigidBody(s.body.get());
             if (!s.hasWritten) s.SetObjectPose({b->transform().position(), b->transform().rotation()}, true);
@@ -447,6 +516,102 @@ void PhysicsWorld::Impl::RebuildColliders() {
             s.readd = false;
             s.builtLayer = layer;
         }
+    }
+}
+
+void PhysicsWorld::Impl::RebuildCollider(Collider& collider) {
+    Collider* c = &collider;
+    ColliderState& s = c->state();
+    const bool part = s.body && !c->isTrigger();
+    if (part) {
+        // A part of its body's compound shape. Its description can only have changed through a
+        // setter; its pose within the body only if it sits below the body's own object.
+        const Transform& bt = s.body->transform();
+        const bool onBody = &c->transform() == &bt;
+        const glm::mat4 rel = onBody ? glm::mat4(1.0f) : RelativeMatrix(c->transform(), bt);
+        const bool moved = !(onBody && s.builtOnBody) && !NearlyEqual(rel, s.lastRelative);
+        const glm::vec3 scale = c->transform().lossyScale();
+        bool changed = s.dirty || moved || scale != s.builtScale;
+        ShapeDesc d;
+        if (changed || s.settingsChanged) {
+            d = c->Describe();
+            changed = changed || !(d == s.built) || s.builtMaterial != c->material();
+        }
+        s.settingsChanged = false;
+        if (changed) {
+            s.builtOnBody = onBody;
+            if (s.inWorld) world.removeCollisionObject(s.object.get());
+            s.inWorld = false;
+            s.object.reset();
+            s.built = d;
+            s.builtMaterial = c->material();
+            s.builtScale = scale;
+            s.builtTrigger = false;
+            s.lastRelative = rel;
+            s.shape.reset();
+            s.shape = BuildShape(s, d, scale);
+            s.body->state().shapeDirty = true;
+            s.dirty = false;
+        }
+        return;
+    }
+    // An object of its own: a static collider, or a trigger (moving with its body if it has one).
+    s.settingsChanged = false;
+    s.builtOnBody = false;
+    const ShapeDesc d = c->Describe();
+    const glm::mat4& worldM = c->transform().localToWorldMatrix();
+    const glm::vec3 scale = c->transform().lossyScale();
+    const int layer = ClampLayer(c->layer());
+    const bool rebuild = s.dirty || (!s.object && !s.buildFailed) || !(d == s.built) || s.builtTrigger != c->isTrigger() ||
+                         scale != s.builtScale;
+    if (rebuild) {
+        if (s.inWorld) world.removeCollisionObject(s.object.get());
+        s.inWorld = false;
+        s.object.reset();
+        s.shape = BuildShape(s, d, scale);
+        s.built = d;
+        s.builtScale = scale;
+        s.builtTrigger = c->isTrigger();
+        s.dirty = false;
+        s.lastWorld = glm::mat4(0.0f);
+        s.builtLayer = -1;
+        s.buildFailed = !s.shape;
+        if (!s.shape) return;
+        s.object = std::make_unique<btCollisionObject>();
+        s.object->setCollisionShape(s.shape.get());
+        s.tag.body = s.body;
+        s.tag.collider = c;
+        s.object->setUserPointer(&s.tag);
+        int flags = c->isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+        flags |= s.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        s.object->setCollisionFlags(flags);
+        // Riding triggers and stand-alone triggers (which may be moved by hand) stay awake;
+        // still solids sleep, so the broadphase leaves their bounds alone each step.
+        if (s.body || c->isTrigger()) s.object->forceActivationState(DISABLE_DEACTIVATION);
+        else s.object->forceActivationState(ISLAND_SLEEPING);
+    }
+    if (!s.object) return;
+    s.tag.body = s.body;
+    if (s.builtMaterial != c->material() || rebuild) {
+        s.builtMaterial = c->material();
+        s.object->setFriction(c->material().friction);
+        s.object->setRestitution(c->material().bounciness);
+    }
+    if (!NearlyEqual(worldM, s.lastWorld)) {
+        s.lastWorld = worldM;
+        btTransform t;
+        t.setOrigin(ToBt(glm::vec3(worldM * glm::vec4(d.center, 1.0f))));
+        t.setRotation(ToBt(c->transform().rotation()));
+        s.object->setWorldTransform(t);
+        s.object->setInterpolationWorldTransform(t);
+        if (s.inWorld) world.updateSingleAabb(s.object.get());
+    }
+    if (!s.inWorld || s.builtLayer != layer) {
+        if (s.inWorld) world.removeCollisionObject(s.object.get());
+        world.addCollisionObject(s.object.get(), static_cast<int>(1u << layer),
+                                 static_cast<int>(owner.CollisionMask(layer)));
+        s.inWorld = true;
+        s.builtLayer = layer;
     }
 }
 
@@ -523,8 +688,8 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
     s.body->setCollisionShape(shape.get());
     s.shape = std::move(shape);
     if (!s.colliders.empty()) {
-        s.body->setFriction(s.colliders.front()->material.friction);
-        s.body->setRestitution(s.colliders.front()->material.bounciness);
+        s.body->setFriction(s.colliders.front()->material().friction);
+        s.body->setRestitution(s.colliders.front()->material().bounciness);
     }
     // Fast small bodies sweep a sphere so they do not tunnel through thin walls.
     btVector3 c;
@@ -545,6 +710,7 @@ void PhysicsWorld::Impl::TakeTeleports() {
         BodyState& s = b->state();
         if (!s.inWorld) continue;
         Transform& t = b->transform();
+        if (s.hasWritten && t.changeCount() == s.writtenChanges) continue;
         const Pose now{t.position(), t.rotation()};
         const bool moved = !s.hasWritten ||
                            glm::any(glm::greaterThan(glm::abs(now.position - s.written.position), glm::vec3(1e-5f))) ||
@@ -554,6 +720,7 @@ void PhysicsWorld::Impl::TakeTeleports() {
         s.SetObjectPose(now, true);
         if (!b->isKinematic()) s.body->activate(true);
         s.written = now;
+        s.writtenChanges = t.changeCount();
         s.hasWritten = true;
         t.previousStep.valid = false;
         world.updateSingleAabb(s.body.get());
@@ -586,7 +753,7 @@ void PhysicsWorld::Impl::PushPoses() {
 void PhysicsWorld::Impl::SyncJoints() {
     for (auto* j : joints) {
         JointState& s = j->state();
-        Rigidbody* a = j->GetComponent<Rigidbody>();
+        Rigidbody* a = s.ownBody && !s.ownBody->destroyed() ? s.ownBody : j->GetComponent<Rigidbody>();
         if (a && a->state().world != &owner) a = nullptr;
         if (!a && !j->GetComponent<Rigidbody>() && !s.warned) {
             s.warned = true;
@@ -597,7 +764,7 @@ void PhysicsWorld::Impl::SyncJoints() {
         const bool wantsB = static_cast<bool>(j->connectedBody);
         if (b) s.lostBody = false;
         if (s.lostBody && !wantsB) continue;
-        std::vector<float> params = JointParams(*j);
+        const JointParams params = ParamsOf(*j);
         // Two kinematic bodies hold no joint: it is built from their poses once one of them moves freely
         // again (building it at every sync while both are held only churned the solver's list).
         const bool bothHeld = a && a->isKinematic() && b && b->isKinematic();
@@ -629,12 +796,13 @@ void PhysicsWorld::Impl::WritePoses() {
         t.previousStep.valid = true;
         // What the transform reads back, so only a real move counts as a teleport.
         s.written = {t.position(), t.rotation()};
+        s.writtenChanges = t.changeCount();
     }
     // Triggers riding on bodies follow them at once.
-    for (auto* c : colliders) {
+    for (auto* c : polled) {
         ColliderState& s = c->state();
         if (!s.object || !s.body || !s.inWorld) continue;
-        const glm::mat4 worldM = c->transform().localToWorldMatrix();
+        const glm::mat4& worldM = c->transform().localToWorldMatrix();
         if (NearlyEqual(worldM, s.lastWorld)) continue;
         s.lastWorld = worldM;
         btTransform tr;
@@ -660,7 +828,8 @@ Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* obj, int child
 }
 
 void PhysicsWorld::Impl::GatherContacts() {
-    std::unordered_set<ContactKey, ContactKeyHash> now;
+    PairSet& now = touchingNow;
+    now.Clear();
     pending.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -676,12 +845,12 @@ void PhysicsWorld::Impl::GatherContacts() {
             if (!a || !b || a == b) continue;
             const bool flip = std::less<const Collider*>()(b, a);
             const ContactKey key{flip ? b : a, flip ? a : b};
-            if (!now.insert(key).second) continue;
-            if (touching.count(key)) continue;
+            if (!now.Insert(key)) continue;
+            if (touching.Contains(key)) continue;
             PendingContact pc;
             pc.a = a;
             pc.b = b;
-            pc.trigger = a->state().builtTrigger || b->state().builtTrigger || a->isTrigger || b->isTrigger;
+            pc.trigger = a->state().builtTrigger || b->state().builtTrigger || a->isTrigger() || b->isTrigger();
             if (!pc.trigger) {
                 Rigidbody* ra = a->state().body;
                 Rigidbody* rbb = b->state().body;
@@ -695,19 +864,22 @@ void PhysicsWorld::Impl::GatherContacts() {
             pending.push_back(std::move(pc));
         }
     }
-    touching = std::move(now);
+    touching.Swap(now);
 }
 
 void PhysicsWorld::Impl::Deliver() {
-    auto events = std::move(pending);
-    pending.clear();
+    // The step's events move aside; both buffers keep their room from one step to the next.
+    std::vector<PendingContact>& events = delivering;
+    events.clear();
+    events.swap(pending);
     for (auto& e : events) {
         for (int side = 0; side < 2; ++side) {
             Collider* self = (side == 0 ? e.a : e.b).get();
             Collider* other = (side == 0 ? e.b : e.a).get();
             // Either side may have gone (destroyed, deactivated) since the step or in a handler.
             if (!Live(self) || !Live(other)) break;
-            for (auto& ref : Receivers(*self)) {
+            Receivers(*self, receivers);
+            for (auto& ref : receivers) {
                 if (!Live(self) || !Live(other)) break;
                 Component* comp = ref.get();
                 if (!Receives(comp)) continue;
@@ -716,6 +888,7 @@ void PhysicsWorld::Impl::Deliver() {
             }
         }
     }
+    events.clear();
 }
 
 // ---------------------------------------------------------------- raycasts
@@ -729,6 +902,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         m_collisionFilterMask = -1;
         // The default sub-simplex cast is off by millimetres on large boxes; suspension needs better.
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+    // The excluded object (a car's own body, for its wheels) is never tested at all.
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != exclude && RayResultCallback::needsCollision(proxy);
     }
     const PhysicsWorld::Impl& world;
     btVector3 from, to;
@@ -744,7 +921,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         Collider* c = world.ColliderOf(r.m_collisionObject, child);
         if (!c) return m_closestHitFraction;
         if (!((mask >> ClampLayer(c->layer())) & 1u)) return m_closestHitFraction;
-        if (!triggers && c->isTrigger) return m_closestHitFraction;
+        if (!triggers && c->isTrigger()) return m_closestHitFraction;
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;

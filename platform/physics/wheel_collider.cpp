@@ -48,22 +48,29 @@ float EffectiveMass(const btRigidBody& b, const btVector3& rel, const btVector3&
 
 void WheelSolver::Apply(PhysicsWorld& world, const std::vector<PhysicsWorld::Impl::WheelLink>& links, float dt) {
     // Grounded wheels per body share the grip that stops sideways sliding.
-    std::vector<std::pair<Rigidbody*, int>> grounded;
-    struct Contact { WheelCollider* w; Rigidbody* rb; float travel; glm::vec3 up; };
-    std::vector<Contact> contacts;
-    contacts.reserve(links.size());
+    auto& grounded = world.impl().wheelGrounded;
+    auto& contacts = world.impl().wheelContacts;
+    grounded.clear();
+    contacts.clear();
 
+    // A car's wheels follow one another in the list: its up axis and mask are worked out once.
+    const Rigidbody* lastBody = nullptr;
+    glm::vec3 up(0.0f);
+    uint32_t mask = 0;
     for (const auto& link : links) {
         WheelCollider& w = *link.wheel;
         Rigidbody* rb = link.body;
         if (!rb || !rb->state().inWorld || !w.isActiveAndEnabled()) { w.grounded_ = false; continue; }
+        if (rb != lastBody) {
+            lastBody = rb;
+            up = rb->rotation() * glm::vec3(0, 1, 0);
+            mask = world.CollisionMask(rb->gameObject().layer());
+        }
         const Transform& t = w.transform();
-        const glm::vec3 up = rb->rotation() * glm::vec3(0, 1, 0);
         const glm::vec3 mount = t.TransformPoint(w.center);
         const float radius = std::max(w.radius, 1e-3f);
         const float reach = std::max(w.suspensionDistance, 0.0f) + radius;
         RaycastHit hit;
-        const uint32_t mask = world.CollisionMask(rb->gameObject().layer);
         const bool onGround = CastRay(world, mount, mount - up * reach, mask, false, rb->state().body.get(), hit);
         w.grounded_ = onGround;
         if (!onGround) {
@@ -83,8 +90,8 @@ void WheelSolver::Apply(PhysicsWorld& world, const std::vector<PhysicsWorld::Imp
     }
 
     for (auto& c : contacts) {
-        WheelCollider& w = *c.w;
-        Rigidbody& rb = *c.rb;
+        WheelCollider& w = *c.wheel;
+        Rigidbody& rb = *c.body;
         btRigidBody& body = *rb.state().body;
         const int share = std::find_if(grounded.begin(), grounded.end(), [&](auto& p) { return p.first == &rb; })->second;
         const float radius = std::max(w.radius, 1e-3f);

@@ -151,8 +151,8 @@ void Animator::Apply(const AnimClip& clip, float time) {
         const glm::vec4 v = Sample(track.keys, time);
         GameObject& obj = target->gameObject();
         switch (track.property) {
-        case AnimProperty::LocalPosition: target->localPosition = glm::vec3(v); break;
-        case AnimProperty::LocalScale: target->localScale = glm::vec3(v); break;
+        case AnimProperty::LocalPosition: target->SetLocalPosition(glm::vec3(v)); break;
+        case AnimProperty::LocalScale: target->SetLocalScale(glm::vec3(v)); break;
         case AnimProperty::LocalEuler: target->SetLocalEulerAngles(glm::vec3(v)); break;
         case AnimProperty::AnchoredPosition:
             if (auto* rt = obj.GetComponent<RectTransform>()) rt->anchoredPosition = glm::vec2(v);

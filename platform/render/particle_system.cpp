@@ -24,10 +24,19 @@ float ParticleSystem::Rand01() {
     return static_cast<float>(rng_ >> 40) / static_cast<float>(1ull << 24);
 }
 
+// Room for all the particles before the effect first runs, its settings made: none is made while it plays.
+void ParticleSystem::Reserve() {
+    if (particles_.capacity() < static_cast<size_t>(std::max(main.maxParticles, 0)))
+        particles_.reserve(static_cast<size_t>(main.maxParticles));
+}
+
+void ParticleSystem::Start() { Reserve(); }
+
 void ParticleSystem::Play() {
     if (playing_ && !stopping_) return;
     playing_ = true;
     stopping_ = false;
+    Reserve();
     time_ = 0.0f;
     emitDebt_ = 0.0f;
     nextBurst_ = 0;

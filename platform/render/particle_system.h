@@ -113,6 +113,7 @@ public:
     bool inOverlay() const { return overlay_; }
 
     void Awake() override;
+    void Start() override;
     void Update() override;
 
 private:
@@ -122,6 +123,7 @@ private:
     float Rand(const Range& r) { return r.min + (r.max - r.min) * Rand01(); }
     glm::vec3 EmitterPosition() const;
 
+    void Reserve();
     std::vector<Particle> particles_;
     bool playing_ = false;
     bool stopping_ = false;

@@ -1101,7 +1101,7 @@ void Renderer::Impl::ScreenLabelQuads(int width, int height, QuadBatch& b) {
         if (const SpriteRenderer* f = label->flag()) {
             glm::vec2 size = f->size;
             if (size.y <= 0.0f) size.y = size.x / std::max(f->sprite.aspect(), 0.01f);
-            const glm::vec2 lo = glm::vec2(f->transform().localPosition) - f->pivot * size, hi = lo + size;
+            const glm::vec2 lo = glm::vec2(f->transform().localPosition()) - f->pivot * size, hi = lo + size;
             const glm::vec4 su = InsetUv(*f->sprite.info());
             const glm::vec3 p[4] = {place(lo), place({hi.x, lo.y}), place(hi), place({lo.x, hi.y})};
             const glm::vec2 uv[4] = {{su.x, su.w}, {su.z, su.w}, {su.z, su.y}, {su.x, su.y}};

@@ -119,7 +119,7 @@ void ScreenLabels::PlaceOne(ScreenLabel& label, const ScreenBox& safe, size_t pl
     if (const SpriteRenderer* f = label.flag()) {
         glm::vec2 size = f->size;
         if (size.y <= 0.0f) size.y = size.x / std::max(f->sprite.aspect(), 0.01f);
-        const glm::vec2 p(f->transform().localPosition);
+        const glm::vec2 p(f->transform().localPosition());
         lo = glm::min(lo, p - f->pivot * size);
         hi = glm::max(hi, p + (glm::vec2(1.0f) - f->pivot) * size);
     }
@@ -169,7 +169,9 @@ void ScreenLabels::Place() {
     const glm::vec4 in = glm::max(overlay.safeInsets, glm::vec4(0.0f));
     const ScreenBox safe{{in.x + kMargin, in.y + kMargin}, {screen.x - in.z - kMargin, screen.y - in.w - kMargin}};
     order_.assign(labels_.begin(), labels_.end());
-    std::stable_sort(order_.begin(), order_.end(), [](const ScreenLabel* a, const ScreenLabel* b) { return a->priority > b->priority; });
+    // Highest priority first, ties as they came, sorted in place: a sort's buffer would be an allocation.
+    for (size_t i = 1; i < order_.size(); ++i)
+        for (size_t j = i; j > 0 && order_[j]->priority > order_[j - 1]->priority; --j) std::swap(order_[j], order_[j - 1]);
     for (size_t i = 0; i < order_.size(); ++i) PlaceOne(*order_[i], safe, i);
 }
 

@@ -25,7 +25,8 @@ bool CatchesClicks(const GameObject& obj) {
 }
 
 // Depth first in drawing order; inactive subtrees are skipped.
-void Walk(Transform& t, const std::function<void(GameObject&)>& fn) {
+template <class F>
+void Walk(Transform& t, F&& fn) {
     GameObject& obj = t.gameObject();
     if (!obj.activeSelf() || obj.destroyed()) return;
     fn(obj);
@@ -34,25 +35,37 @@ void Walk(Transform& t, const std::function<void(GameObject&)>& fn) {
 
 }  // namespace
 
+namespace {
+void FindCanvases(Transform& t, bool coverShown, std::vector<Canvas*>& out) {
+    GameObject& obj = t.gameObject();
+    if (!obj.activeSelf() || obj.destroyed()) return;
+    if (auto* c = obj.GetComponent<Canvas>(); c && c->enabled()) {
+        if (!(c->hud && coverShown)) out.push_back(c);
+        return;  // a canvas inside a canvas draws as part of it
+    }
+    for (Transform* child : t.children()) FindCanvases(*child, coverShown, out);
+}
+}  // namespace
+
+void Overlay::Canvases(std::vector<Canvas*>& out) const {
+    out.clear();
+    const bool coverShown = CoverShown();
+    for (GameObject* root : engine_.scene().roots()) FindCanvases(root->transform(), coverShown, out);
+    // Stable by sortingOrder, in place: a handful of canvases, and a sort's buffer would be an allocation.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);
+}
+
 std::vector<Canvas*> Overlay::Canvases() const {
     std::vector<Canvas*> out;
-    std::function<void(Transform&)> find = [&](Transform& t) {
-        GameObject& obj = t.gameObject();
-        if (!obj.activeSelf() || obj.destroyed()) return;
-        if (auto* c = obj.GetComponent<Canvas>(); c && c->enabled()) {
-            if (!(c->hud && CoverShown())) out.push_back(c);
-            return;  // a canvas inside a canvas draws as part of it
-        }
-        for (Transform* child : t.children()) find(*child);
-    };
-    for (GameObject* root : engine_.scene().roots()) find(root->transform());
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    Canvases(out);
     return out;
 }
 
 RectTransform* Overlay::Raycast(glm::vec2 pixels) const {
     RectTransform* hit = nullptr;
-    for (Canvas* canvas : Canvases()) {
+    Canvases(raycastCanvases_);
+    for (Canvas* canvas : raycastCanvases_) {
         const glm::vec2 p = canvas->ScreenToCanvas(pixels);
         Walk(canvas->transform(), [&](GameObject& obj) {
             auto* rt = obj.GetComponent<RectTransform>();

@@ -48,10 +48,13 @@ public:
 
     // The active canvases, lowest sortingOrder first.
     std::vector<Canvas*> Canvases() const;
+    // The same into `out`, whose storage is kept from frame to frame.
+    void Canvases(std::vector<Canvas*>& out) const;
     // Topmost click-catching rectangle under a window-pixel position, or nullptr.
     RectTransform* Raycast(glm::vec2 pixels) const;
 
 private:
+    mutable std::vector<Canvas*> raycastCanvases_;
     friend class CoverPanel;
     Engine& engine_;
     Ref<Component> pressedButton_;

@@ -12,7 +12,7 @@ glm::mat3 Translate2(glm::vec2 t) { return glm::mat3(1, 0, 0, 0, 1, 0, t.x, t.y,
 }  // namespace
 
 float RectTransform::rotation() const {
-    const glm::vec3 x = transform().localRotation * glm::vec3(1, 0, 0);
+    const glm::vec3 x = transform().localRotation() * glm::vec3(1, 0, 0);
     return glm::degrees(std::atan2(x.y, x.x));
 }
 
@@ -65,7 +65,7 @@ glm::mat3 RectTransform::LocalToCanvas() const {
     const glm::vec2 pos = anchorRef + anchoredPosition;
     const float r = glm::radians(rotation());
     const float c = std::cos(r), s = std::sin(r);
-    const glm::vec2 scale(transform().localScale);
+    const glm::vec2 scale(transform().localScale());
     const glm::mat3 rs(c * scale.x, s * scale.x, 0, -s * scale.y, c * scale.y, 0, 0, 0, 1);
     const glm::mat3 local = Translate2(pos) * rs;
     return parent ? parent->LocalToCanvas() * local : local;

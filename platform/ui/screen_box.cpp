@@ -8,6 +8,8 @@
 #include "platform/ui/text.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gf {
@@ -42,8 +44,35 @@ ScreenBox TextOnScreen(const Text& text, FontAtlas& font) {
     if (!rect || text.text.empty()) return {};
     thread_local std::vector<GlyphQuad> quads;
     const glm::vec2 lo = rect->rectMin(), size = rect->rectSize();
-    const FontAtlas::Fit fit = font.FitInRect(text.text, text.bold, text.fontSize, text.lineSpacing,
-                                              text.wrap ? size.x : 0.0f, text.alignment, lo, size, text.autoSize, quads);
+    // Laid out again only when the text, its size or its rectangle changed: the labels ask every frame.
+    struct Laid {
+        const FontAtlas* font = nullptr;
+        std::string text;
+        bool bold = false, wrap = false, autoSize = false;
+        float fontSize = 0.0f, lineSpacing = 0.0f;
+        TextAlign alignment{};
+        glm::vec2 lo{0.0f}, size{0.0f};
+        FontAtlas::Fit fit;
+    };
+    thread_local std::unordered_map<const Text*, Laid> laid;
+    Laid& l = laid[&text];
+    if (l.font != &font || l.text != text.text || l.bold != text.bold || l.wrap != text.wrap ||
+        l.autoSize != text.autoSize || l.fontSize != text.fontSize || l.lineSpacing != text.lineSpacing ||
+        l.alignment != text.alignment || l.lo != lo || l.size != size) {
+        l.font = &font;
+        l.text = text.text;
+        l.bold = text.bold;
+        l.wrap = text.wrap;
+        l.autoSize = text.autoSize;
+        l.fontSize = text.fontSize;
+        l.lineSpacing = text.lineSpacing;
+        l.alignment = text.alignment;
+        l.lo = lo;
+        l.size = size;
+        l.fit = font.FitInRect(text.text, text.bold, text.fontSize, text.lineSpacing, text.wrap ? size.x : 0.0f,
+                               text.alignment, lo, size, text.autoSize, quads);
+    }
+    const FontAtlas::Fit fit = l.fit;
     if (fit.block.x <= 0.0f || fit.block.y <= 0.0f) return {};
     return Around(*rect, {fit.origin.x, fit.origin.y - fit.block.y}, {fit.origin.x + fit.block.x, fit.origin.y});
 }

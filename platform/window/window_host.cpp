@@ -78,24 +78,37 @@ bool WindowHost::Open(const WindowConfig& config) {
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int w = std::max(config.width, 64), h = std::max(config.height, 64);
     // Smooth edges where a graphics chip offers them; plain on a software renderer, where
-    // multisampling would nearly double the cost of a frame.
-    for (int samples : {4, 0}) {
+    // multisampling would nearly double the cost of a frame. The plain window comes first and tells
+    // which renderer this is, so a software one (the common case without a graphics chip) opens
+    // one window, not two.
+    const auto open = [&](int samples, Uint32 extraFlags, SDL_Window*& window, SDL_GLContext& context) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        im.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-        if (im.window) im.context = SDL_GL_CreateContext(im.window);
-        if (im.context && samples > 0) {
-            SDL_GL_MakeCurrent(im.window, im.context);
-            const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-            const std::string name = r ? r : "";
-            if (name.find("llvmpipe") == std::string::npos && name.find("softpipe") == std::string::npos) break;
-            SDL_GL_DeleteContext(im.context);
-            im.context = nullptr;
-        } else if (im.context) {
-            break;
+        window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  flags | extraFlags);
+        context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (window && !context) {
+            SDL_DestroyWindow(window);
+            window = nullptr;
         }
-        if (im.window) SDL_DestroyWindow(im.window);
-        im.window = nullptr;
+        return context != nullptr;
+    };
+    // Hidden until it is known to be the one kept: no window flashes up and goes again.
+    if (open(0, SDL_WINDOW_HIDDEN, im.window, im.context)) {
+        SDL_GL_MakeCurrent(im.window, im.context);
+        const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string name = r ? r : "";
+        const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
+        SDL_Window* smooth = nullptr;
+        SDL_GLContext smoothContext = nullptr;
+        if (!software && open(4, 0, smooth, smoothContext)) {
+            SDL_GL_DeleteContext(im.context);
+            SDL_DestroyWindow(im.window);
+            im.window = smooth;
+            im.context = smoothContext;
+        } else if (!config.hidden) {
+            SDL_ShowWindow(im.window);
+        }
     }
     if (!im.window || !im.context) {
         Log::Error(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError() + "; the game cannot open its window");
@@ -229,6 +242,7 @@ int WindowHost::Run(std::unique_ptr<Engine> owned) {
     };
 
     const bool fast = im.config.fast && im.config.virtualClock && im.config.screenshotPath.empty();
+    int framesShown = 0;
     while (!quit && !engine.quitRequested) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
@@ -260,6 +274,14 @@ int WindowHost::Run(std::unique_ptr<Engine> owned) {
             return WritePng(im.config.screenshotPath, size.x, size.y, px) ? 0 : 1;
         }
         SDL_GL_SwapWindow(im.window);
+        ++framesShown;
+        if (framesShown == 1 && im.config.frameStats) {
+            // When the player first saw the game, for start-up measurements (bench/first_frame.sh).
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+            std::printf("{\"first_frame_unix_ms\": %.3f}\n", ms);
+            std::fflush(stdout);
+        }
+        if (im.config.maxFrames > 0 && framesShown >= im.config.maxFrames) break;
 
         // Pace to the target frame rate; vsync paces on its own when it is on.
         if (!fast) {

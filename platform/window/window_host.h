@@ -25,8 +25,11 @@ struct WindowConfig {
     bool virtualClock = false;
     // With the virtual clock: no pacing, and only as many pictures as keep the window responsive.
     bool fast = false;
-    // Prints the frames' times (GameLoop::FrameStatsJson) when the run ends.
+    // Prints when the first frame was shown, and the frames' times (GameLoop::FrameStatsJson) when the
+    // run ends.
     bool frameStats = false;
+    // Closes the window after this many frames (0: plays on).
+    int maxFrames = 0;
     // Losing the focus hides the game. A run that only waits for its screenshot keeps going: another
     // window taking the focus (tests side by side on one display) must not hold it for ever.
     bool pauseWhenUnfocused = true;
