@@ -323,7 +323,7 @@ void BM_SteadyFrameAllocsHeadless(benchmark::State& state) {
         Engine engine(config);
         BuildGameScene(engine);
         auto& watch = engine.System<AllocationWatch>();
-        watch.bot = &StartAutoplay(engine, {kCountedMatch + 1, 0.0, 3, false, stderr});
+        watch.bot = &StartAutoplay(engine, {.matches = kCountedMatch + 1, .miss = 0.0, .seed = 3, .shop = false, .out = stderr});
         while (!engine.quitRequested) engine.Frame(VirtualFrameSeconds(engine.time()));
         tCounting = false;
         Report(state, {watch.driving, watch.flight});
@@ -350,7 +350,7 @@ void BM_SteadyFrameAllocsWindow(benchmark::State& state) {
             return;
         }
         BuildGameScene(*engine);
-        engine->System<AllocationWatch>().bot = &StartAutoplay(*engine, {kCountedMatch + 1, 0.0, 3, false, stderr});
+        engine->System<AllocationWatch>().bot = &StartAutoplay(*engine, {.matches = kCountedMatch + 1, .miss = 0.0, .seed = 3, .shop = false, .out = stderr});
         // The host owns the engine and ends it: the watch leaves its counts here as each frame ends.
         Counts counts;
         engine->System<AllocationWatch>().out = &counts;
