@@ -2,7 +2,6 @@
 // in flight, a level of static colliders) through the engine's physics layer and in bare Bullet.
 // BM_PhysicsLayerVsBare runs the two in alternating rounds and reports the median ratio of their
 // processor times; it first checks that both scenes stand in the same poses after the same steps.
-// For a count that noise cannot touch, run it under callgrind (bench/physics_ratio.sh).
 #include "bench/bare/bullet_match.h"
 #include "bench/match_scene.h"
 
