@@ -6,6 +6,7 @@
 // boots many times.
 #include "content/game_scene.h"
 #include "content/screens_content.h"
+#include "data_folder_rig.h"
 #include "game/game_manager.h"
 #include "game/save_manager.h"
 #include "game/ui.h"
@@ -36,7 +37,7 @@ namespace gf::testing {
 struct RewardsRig {
     enum class Scene { Game, ScreensOnly };
 
-    std::string dir;
+    TempDataFolder folder;  // declared first: it goes after the engine
     Scene kind;
     std::optional<Engine> engine;
     GameManager* gm = nullptr;
@@ -45,19 +46,12 @@ struct RewardsRig {
     Chest* chest = nullptr;
     Achievements* achievements = nullptr;
 
-    explicit RewardsRig(const std::string& name, Scene scene = Scene::Game) : kind(scene) {
-        dir = (std::filesystem::temp_directory_path() /
-               (name + "-" + std::to_string(::getpid()) + "-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
-                  .string();
-        DataFolder::Set(dir);
-        DataFolder::Ensure();
+    explicit RewardsRig(const std::string& name, Scene scene = Scene::Game) : folder(name), kind(scene) {
         Log::SetQuiet(true);
     }
     ~RewardsRig() {
         engine.reset();
         Log::SetQuiet(false);
-        std::filesystem::remove_all(dir);
     }
 
     // Files the next boot starts from.

@@ -1,5 +1,6 @@
 // The screens as the game builds them from assets/screens.json, and the end-of-match counters.
 #include "content/game_scene.h"
+#include "data_folder_rig.h"
 #include "game/game_manager.h"
 #include "game/save_manager.h"
 #include "game/ui.h"
@@ -25,17 +26,10 @@
 namespace gf {
 namespace {
 
-class Screens : public ::testing::Test {
+class Screens : public ::testing::Test, protected testing::EngineOnSave {
 protected:
     void SetUp() override {
-        dir = (std::filesystem::temp_directory_path() / ("gf-screens-" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(dir);
-        DataFolder::Set(dir);
-        DataFolder::Ensure();
-        Log::SetQuiet(true);
-        EngineConfig config;
-        config.seed = 11;
-        engine.emplace(config);
+        Start("gf-screens", std::nullopt, 11);
         BuildGameScene(*engine);
         Run(0.3);
         GameObject* managers = nullptr;
@@ -46,10 +40,7 @@ protected:
         ASSERT_NE(ui, nullptr);
         ASSERT_TRUE(ui->mainMenu && ui->endMoney && ui->endExpChest && ui->inputField);
     }
-    void TearDown() override {
-        engine.reset();
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { Stop(); }
 
     void Run(double seconds) {
         // Bounded by frames too: game time stands still while a tutorial panel is up.
@@ -81,8 +72,6 @@ protected:
     }
     float Fill() { return ui->endExpChest->frontImage->fillAmount; }
 
-    std::string dir;
-    std::optional<Engine> engine;
     UI* ui = nullptr;
     GameManager* gm = nullptr;
 };
