@@ -5,6 +5,7 @@
 #include "app/headless_run.h"
 #include "content/game_scene.h"
 #include "data_folder_rig.h"
+#include "overlay_finger.h"
 #include "game/game_manager.h"
 #include "game/save_manager.h"
 #include "game/ui.h"
@@ -73,8 +74,7 @@ struct GameRunRig : EngineOnSave {
         auto* rt = obj ? obj->GetComponent<RectTransform>() : nullptr;
         Canvas* canvas = rt ? rt->canvas() : nullptr;
         if (!canvas) return {-1.0f, -1.0f};
-        const glm::vec3 c = rt->LocalToCanvas() * glm::vec3(rt->rectMin() + rt->rectSize() * 0.5f, 1.0f);
-        return canvas->CanvasToScreen({c.x, c.y});
+        return NodeCentre(*rt);
     }
     // Whether the node of that name is shown now.
     bool Showing(const std::string& name) {
