@@ -27,7 +27,7 @@ namespace gf::testing {
 
 struct GameRunRig : EngineOnSave {
     InputScript script;
-    std::optional<HeadlessRun> run;
+    std::optional<HeadlessRun> run;  // a member of the rig, so it goes before the engine
 
     // `saved` is written first, as a game closed earlier would have left it; none means a first run.
     GameRunRig(const std::string& name, std::optional<SaveData> saved, uint32_t seed = 7, glm::ivec2 screen = {540, 960}) {
@@ -36,8 +36,6 @@ struct GameRunRig : EngineOnSave {
         BuildGameScene(*engine);
         run.emplace(*engine, &script);
     }
-    // The run goes before the engine.
-    ~GameRunRig() { run.reset(); }
 
     // The script's events from here on (game times, as the binary's --input takes them).
     void Script(const std::string& text) {
