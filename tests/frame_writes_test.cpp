@@ -1,16 +1,16 @@
 // The files a frame changes reach the disk at its end: each once per run of changes, in the order
 // the changes were made, and the failure of one file stops none of the others.
+#include "data_folder_rig.h"
+
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/storage/atomic_file.h"
-#include "platform/storage/data_folder.h"
 #include "platform/storage/frame_writes.h"
 #include "platform/storage/preference_store.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,22 +22,6 @@ namespace gf {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct WritesFolder {
-    fs::path path;
-    std::string previous = DataFolder::Path();
-    WritesFolder() {
-        path = fs::temp_directory_path() / ("gf-frame-writes-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(path);
-        DataFolder::Set(path.string());
-    }
-    ~WritesFolder() {
-        DataFolder::Set(previous);
-        fs::remove_all(path);
-    }
-    std::string File(const std::string& name) const { return (path / name).string(); }
-};
 
 // The names renamed into a folder, in the order the kernel saw them.
 class MovedInto {
@@ -82,7 +66,7 @@ std::string FileText(const std::string& path) {
 }
 
 TEST(FrameWrites, AFramesChangesReachTheDiskOnceEachAtItsEndInTheOrderMade) {
-    WritesFolder dir;
+    testing::TempDataFolder dir("gf-frame-writes");
     MovedInto renames(dir.path);
     ASSERT_TRUE(renames.ok());
     Engine engine;
@@ -133,7 +117,7 @@ TEST(FrameWrites, AFramesChangesReachTheDiskOnceEachAtItsEndInTheOrderMade) {
 }
 
 TEST(FrameWrites, AFileThatCannotBeWrittenStopsNoneOfTheOthers) {
-    WritesFolder dir;
+    testing::TempDataFolder dir("gf-frame-writes");
     const std::string first = dir.File("first"), missing = dir.File("no-such-folder/middle"), last = dir.File("last");
     ASSERT_TRUE(AtomicFile::Write(first, std::string("old")));
     Log::SetQuiet(true);
