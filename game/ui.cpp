@@ -181,7 +181,10 @@ void UI::HideCallout() {
     if (Transform* parent = calloutTMP->transform().parent()) SetShown(Ref<GameObject>(&parent->gameObject()), false);
 }
 
-void UI::PlayerMissed() { ShowCallout(missedText, missedColor, calloutSeconds); }
+void UI::PlayerMissed() {
+    // A man who flew on past a bonus wheel he already hit has won its reward, not missed.
+    if (!wheelPaid) ShowCallout(missedText, missedColor, calloutSeconds);
+}
 
 void UI::ShowEnemyWon(int numberEnemy) {
     if (!enemyNameWon) return;
@@ -211,6 +214,10 @@ void UI::UpdateCoin() {
 
 void UI::UpdateRewardSpin(const std::string& text) {
     if (rewardSpinTMP) rewardSpinTMP->SetText(text);
+    // An empty text clears the wheel for the next match.
+    wheelPaid = !text.empty();
+    // He may drop into a sector after the miss was called.
+    if (wheelPaid && calloutTMP && calloutTMP->text == missedText) HideCallout();
 }
 
 void UI::ShowMessage(const std::string& text) {

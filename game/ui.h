@@ -112,6 +112,7 @@ public:
 private:
     Routine CalloutFor(float seconds);
     RoutineId calloutRoutine{};
+    bool wheelPaid = false;  // this match's bonus wheel has paid: the throw was no miss
     void ShowAudioSwitches();
 };
 

@@ -59,6 +59,31 @@ TEST(Feedback, AMissIsCalledOutAtOnceTheCameraMovesOnAndTheLosePanelStillComesAs
     EXPECT_GT(rig.gameTime(), missedAt + 2.0);
 }
 
+TEST(Feedback, ABonusWheelThatPaysIsNeverCalledAMiss) {
+    GameRunRig rig("gf-wheel-miss", SavedAt(3), 1);
+    rig.RunUntil(0.5);
+    UI& ui = rig.ui();
+    struct Case {
+        const char* name;
+        bool missFirst;
+        const char* reward;
+        bool missedShown;
+    };
+    const Case cases[] = {
+        {"paid, then flew on past the wheel", false, "REWARD\n+20 COINS", false},
+        {"called a miss, then dropped into a sector", true, "REWARD\nCHEST", false},
+        {"a new match clears the wheel", false, "", true},
+    };
+    for (const Case& c : cases) {
+        ui.HideCallout();
+        if (c.missFirst) ui.PlayerMissed();
+        ui.UpdateRewardSpin(c.reward);
+        if (!c.missFirst) ui.PlayerMissed();
+        rig.RunUntil(rig.gameTime() + 0.1);
+        EXPECT_EQ(Callout(rig) == "MISSED", c.missedShown) << c.name;
+    }
+}
+
 TEST(Feedback, BowlingsSecondThrowIsAnnouncedAndShownStraightFromTheCar) {
     // The last rack, thrown at without a shift: whether the first throw leaves pins standing, and the
     // opponents too, is the seed's luck, so the first seed that brings a second throw is watched.
