@@ -193,7 +193,12 @@ struct PhysicsWorld::Impl {
     // Colliders on a body (parts of its shape, riding triggers) are looked at every step; those on
     // their own (statics, loose triggers) only once queued: when added, changed, moved or re-layered.
     std::vector<Collider*> polled;  // by serial
-    std::vector<Collider*> riding;  // the riding triggers among them
+    // A part on its body's own object changes only through a setter (which queues it), a new topology
+    // or a new scale somewhere. Between such changes only the rest of the polled colliders can move
+    // without telling: the riding triggers and the parts below their body's object. By serial.
+    std::vector<Collider*> everyStep;
+    bool partsStale = true;       // the topology was resolved since the polled colliders were all looked at
+    uint64_t builtScales = ~0ull;  // Transform::scaleChanges() when they were
     std::vector<Collider*> queue;
     std::vector<Collider*> work;    // one Sync's colliders, by serial
 

@@ -373,7 +373,10 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     }
     s.world = nullptr;
     std::erase(colliders, &c);
-    if (s.polled) std::erase(polled, &c);
+    if (s.polled) {
+        std::erase(polled, &c);
+        std::erase(everyStep, &c);
+    }
     if (s.queued) std::erase(queue, &c);
     if (s.watching) c.transform().Unwatch();
     s.polled = s.queued = s.watching = false;
@@ -436,6 +439,7 @@ int Depth(const Transform& t) {
 
 void PhysicsWorld::Impl::ResolveTopology() {
     topologyDirty = false;
+    partsStale = true;
     for (auto* b : bodies) b->state().depth = Depth(b->transform());
     // Parents first, so writing a body's pose never moves one already written.
     std::stable_sort(bodies.begin(), bodies.end(),
@@ -486,7 +490,11 @@ void PhysicsWorld::Impl::TakeMoves() {
 }
 
 void PhysicsWorld::Impl::RebuildColliders() {
-    if (queue.empty()) {
+    const uint64_t scales = Transform::scaleChanges();
+    const bool all = !queue.empty() || partsStale || scales != builtScales;
+    if (!all) {
+        for (auto* c : everyStep) RebuildCollider(*c);
+    } else if (queue.empty()) {
         for (auto* c : polled) RebuildCollider(*c);
     } else {
         // The queued colliders join the polled ones in registration order, the order of the world's changes.
@@ -498,12 +506,23 @@ void PhysicsWorld::Impl::RebuildColliders() {
         queue.clear();
         for (auto* c : work) RebuildCollider(*c);
     }
+    if (all) {
+        partsStale = false;
+        builtScales = scales;
+        everyStep.clear();
+        for (auto* c : polled) {
+            const ColliderState& s = c->state();
+            if (!(s.body && !c->isTrigger() && s.builtOnBody)) everyStep.push_back(c);
+        }
+    }
     for (auto* b : bodies) {
         BodyState& s = b->state();
-        const glm::vec3 scale = b->transform().lossyScale();
-        if (scale != s.builtScale) {
-            s.builtScale = scale;
-            s.shapeDirty = true;
+        if (all) {
+            const glm::vec3 scale = b->transform().lossyScale();
+            if (scale != s.builtScale) {
+                s.builtScale = scale;
+                s.shapeDirty = true;
+            }
         }
         if (s.shapeDirty) RebuildBody(*b);
         const int layer = ClampLayer(b->gameObject().layer());
@@ -799,7 +818,7 @@ void PhysicsWorld::Impl::WritePoses() {
         s.writtenChanges = t.changeCount();
     }
     // Triggers riding on bodies follow them at once.
-    for (auto* c : polled) {
+    for (auto* c : everyStep) {
         ColliderState& s = c->state();
         if (!s.object || !s.body || !s.inWorld) continue;
         const glm::mat4& worldM = c->transform().localToWorldMatrix();
