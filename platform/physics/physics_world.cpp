@@ -261,10 +261,6 @@ void PhysicsWorld::PhysicsStep(float dt) {
     Impl& m = *impl_;
     Sync();
     m.PushPoses();
-    for (auto* b : m.bodies) {
-        BodyState& s = b->state();
-        s.velocityBeforeStep = b->velocity();
-    }
     WheelSolver::Apply(*this, m.wheelLinks, dt);
     m.world.stepSimulation(dt, 0, dt);
     m.WritePoses();
@@ -749,6 +745,8 @@ void PhysicsWorld::Impl::TakeTeleports() {
 void PhysicsWorld::Impl::PushPoses() {
     for (auto* b : bodies) {
         BodyState& s = b->state();
+        // Nothing here changes a velocity: the one before the step, for the collision events.
+        s.velocityBeforeStep = b->velocity();
         if (!s.inWorld) continue;
         s.beforeStep = s.written;
         if (b->isKinematic()) {
@@ -854,11 +852,18 @@ void PhysicsWorld::Impl::GatherContacts() {
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(i);
         const int points = man->getNumContacts();
+        // The parts a point names repeat from point to point: the same pair again has been dealt with.
+        int lastIndex0 = 0, lastIndex1 = 0;
+        bool seenOne = false;
         for (int k = 0; k < points; ++k) {
             const btManifoldPoint& pt = man->getContactPoint(k);
             // Touching: close enough, or the solver pushed on it this step (a contact found just
             // before impact that the step then closed).
             if (pt.getDistance() > kTouchDistance && pt.getAppliedImpulse() <= 0.0f) continue;
+            if (seenOne && pt.m_index0 == lastIndex0 && pt.m_index1 == lastIndex1) continue;
+            seenOne = true;
+            lastIndex0 = pt.m_index0;
+            lastIndex1 = pt.m_index1;
             Collider* a = ColliderOf(man->getBody0(), pt.m_index0);
             Collider* b = ColliderOf(man->getBody1(), pt.m_index1);
             if (!a || !b || a == b) continue;
