@@ -441,8 +441,25 @@ struct Renderer::Impl {
     std::vector<float> lineWidthScratch;
     std::vector<int> lineOfScratch;
     std::string fieldShown;  // a long name shortened to fit its field
-    std::vector<std::pair<glm::vec2, glm::vec2>> labelPos;
-    std::vector<glm::vec4> labelUvs;
+    // Kept from frame to frame, so a steady frame allocates nothing: the text being laid out, the
+    // batches, the receivers' tops, a line's points, the canvases and the sprites in depth order.
+    std::vector<std::pair<glm::vec2, glm::vec2>> textPos;
+    std::vector<glm::vec4> textUvs;
+    QuadBatch shadowBatch, normalBatch, onTopBatch, additiveBatch, overlayBatch, overlayAdditive;
+    struct Top {
+        glm::vec2 min, max;
+        float y;
+    };
+    std::vector<Top> tops;
+    std::vector<glm::vec3> linePts, lineSides;
+    std::vector<float> lineDist;
+    std::vector<Canvas*> canvases;
+    struct SpriteAtDepth {
+        float depth;
+        size_t index;
+        const SpriteRenderer* sprite;
+    };
+    std::vector<SpriteAtDepth> spriteOrder;
 
     // Per-frame view.
     glm::mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
@@ -490,9 +507,9 @@ struct Renderer::Impl {
     void TextQuads(const std::string& s, bool bold, float size, float lineSpacing, float wrapWidth, TextAlign align,
                    glm::vec2 rectMin, glm::vec2 rectSize, bool autoSize, std::vector<std::pair<glm::vec2, glm::vec2>>& pos,
                    std::vector<glm::vec4>& uvs, float* usedSize);
+    template <class Place>
     void EmitText(const std::vector<std::pair<glm::vec2, glm::vec2>>& pos, const std::vector<glm::vec4>& uvs,
-                  const std::function<glm::vec3(glm::vec2)>& place, const Text* style, const Color& color, float size,
-                  float pixelsPerEm, QuadBatch& b);
+                  const Place& place, const Text* style, const Color& color, float size, float pixelsPerEm, QuadBatch& b);
 };
 
 bool Renderer::Impl::Init() {
@@ -645,7 +662,7 @@ void Renderer::Impl::Gather() {
     worldTexts.clear();
     sun = nullptr;
     const float alpha = engine.time().interpolationAlpha();
-    std::function<void(Transform&, bool)> walk = [&](Transform& t, bool underCanvas) {
+    auto walk = [&](auto& self, Transform& t, bool underCanvas) -> void {
         GameObject& obj = t.gameObject();
         if (!obj.activeSelf() || obj.destroyed()) return;
         for (const auto& c : obj.components()) {
@@ -697,9 +714,9 @@ void Renderer::Impl::Gather() {
             }
         }
         if (underCanvas) return;
-        for (Transform* child : t.children()) walk(*child, false);
+        for (Transform* child : t.children()) self(self, *child, false);
     };
-    for (GameObject* root : engine.scene().roots()) walk(root->transform(), false);
+    for (GameObject* root : engine.scene().roots()) walk(walk, root->transform(), false);
 }
 
 void Renderer::Impl::DrawSky(const RenderSettings& rs) {
@@ -836,11 +853,7 @@ void Renderer::Impl::BlobShadows(const RenderSettings& rs, QuadBatch& b) {
     const glm::vec4 su = InsetUv(*si);
     const glm::vec2 uv[4] = {{su.x, su.w}, {su.z, su.w}, {su.z, su.y}, {su.x, su.y}};
     // World boxes of the receivers' tops.
-    struct Top {
-        glm::vec2 min, max;
-        float y;
-    };
-    std::vector<Top> tops;
+    tops.clear();
     auto worldBox = [&](MeshShape s, const glm::mat4& m, glm::vec3& mn, glm::vec3& mx) {
         const glm::vec3 lo = boundsMin[static_cast<size_t>(s)], hi = boundsMax[static_cast<size_t>(s)];
         mn = glm::vec3(1e30f);
@@ -894,11 +907,16 @@ void Renderer::Impl::BlobShadows(const RenderSettings& rs, QuadBatch& b) {
 
 void Renderer::Impl::WorldSprites(QuadBatch& normal, QuadBatch& onTop) {
     const float alpha = engine.time().interpolationAlpha();
-    // Far ones first, so nearer pictures blend over them.
-    std::stable_sort(sprites.begin(), sprites.end(), [&](const SpriteRenderer* a, const SpriteRenderer* b) {
-        return glm::dot(a->transform().position() - camPos, camFwd) > glm::dot(b->transform().position() - camPos, camFwd);
+    // Far ones first, so nearer pictures blend over them; equals keep their order (a stable sort
+    // would take a buffer each frame).
+    spriteOrder.clear();
+    for (size_t i = 0; i < sprites.size(); ++i)
+        spriteOrder.push_back({glm::dot(sprites[i]->transform().position() - camPos, camFwd), i, sprites[i]});
+    std::sort(spriteOrder.begin(), spriteOrder.end(), [](const SpriteAtDepth& a, const SpriteAtDepth& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
     });
-    for (const SpriteRenderer* sr : sprites) {
+    for (const SpriteAtDepth& sd : spriteOrder) {
+        const SpriteRenderer* sr = sd.sprite;
         const Sprite sp = sr->sprite ? sr->sprite : white;
         if (!sp) continue;
         const SpriteInfo* si = sp.info();
@@ -968,10 +986,12 @@ void Renderer::Impl::Lines(QuadBatch& b) {
     for (const LineRenderer* lr : lines) {
         const int n = std::min<int>(lr->positionCount(), static_cast<int>(lr->positions().size()));
         if (n < 2) continue;
-        std::vector<glm::vec3> pts(static_cast<size_t>(n));
+        std::vector<glm::vec3>& pts = linePts;
+        pts.resize(static_cast<size_t>(n));
         const glm::mat4 m = lr->useWorldSpace ? glm::mat4(1.0f) : lr->transform().localToWorldMatrix();
         for (int i = 0; i < n; ++i) pts[static_cast<size_t>(i)] = glm::vec3(m * glm::vec4(lr->positions()[static_cast<size_t>(i)], 1.0f));
-        std::vector<float> dist(pts.size(), 0.0f);
+        std::vector<float>& dist = lineDist;
+        dist.assign(pts.size(), 0.0f);
         for (size_t i = 1; i < pts.size(); ++i) dist[i] = dist[i - 1] + glm::length(pts[i] - pts[i - 1]);
         const float total = std::max(dist.back(), 1e-6f);
         auto sideAt = [&](const glm::vec3& p, const glm::vec3& tangent, float d) {
@@ -1010,7 +1030,8 @@ void Renderer::Impl::Lines(QuadBatch& b) {
                 }
             }
         } else {
-            std::vector<glm::vec3> sides(pts.size());
+            std::vector<glm::vec3>& sides = lineSides;
+            sides.resize(pts.size());
             for (size_t i = 0; i < pts.size(); ++i) {
                 const glm::vec3 prev = pts[i > 0 ? i - 1 : 0], next = pts[std::min(i + 1, pts.size() - 1)];
                 glm::vec3 t = next - prev;
@@ -1044,9 +1065,10 @@ void Renderer::Impl::TextQuads(const std::string& s, bool bold, float size, floa
     }
 }
 
+template <class Place>
 void Renderer::Impl::EmitText(const std::vector<std::pair<glm::vec2, glm::vec2>>& pos, const std::vector<glm::vec4>& uvs,
-                              const std::function<glm::vec3(glm::vec2)>& place, const Text* style, const Color& color,
-                              float size, float pixelsPerEm, QuadBatch& b) {
+                              const Place& place, const Text* style, const Color& color, float size, float pixelsPerEm,
+                              QuadBatch& b) {
     const float edge = 0.5f;
     const float distPerEm = static_cast<float>(FontAtlas::kOnEdge) / FontAtlas::kPadPx * FontAtlas::kBakePx / 255.0f;
     auto pass = [&](glm::vec2 offset, const Color& c, float e) {
@@ -1069,8 +1091,8 @@ void Renderer::Impl::EmitText(const std::vector<std::pair<glm::vec2, glm::vec2>>
 
 void Renderer::Impl::WorldText(const Text& t, QuadBatch& b) {
     if (t.text.empty()) return;
-    std::vector<std::pair<glm::vec2, glm::vec2>> pos;
-    std::vector<glm::vec4> uvs;
+    std::vector<std::pair<glm::vec2, glm::vec2>>& pos = textPos;
+    std::vector<glm::vec4>& uvs = textUvs;
     const float size = t.fontSize / 100.0f;
     TextQuads(t.text, t.bold, size, t.lineSpacing, 0.0f, t.alignment, {0, 0}, {0, 0}, false, pos, uvs, nullptr);
     // Centre the block on the object.
@@ -1108,9 +1130,9 @@ void Renderer::Impl::ScreenLabelQuads(int width, int height, QuadBatch& b) {
             b.Quad(p, uv, f->color);
         }
         const float em = t->fontSize / 100.0f;
-        TextQuads(label->shown, t->bold, em, t->lineSpacing, 0.0f, TextAlign::Center, {0, 0}, {0, 0}, false, labelPos,
-                  labelUvs, nullptr);
-        EmitText(labelPos, labelUvs, place, t, t->color, em, em * k, b);
+        TextQuads(label->shown, t->bold, em, t->lineSpacing, 0.0f, TextAlign::Center, {0, 0}, {0, 0}, false, textPos,
+                  textUvs, nullptr);
+        EmitText(textPos, textUvs, place, t, t->color, em, em * k, b);
     }
 }
 
@@ -1245,7 +1267,9 @@ void Renderer::Impl::DrawImage(const Image& img, const RectTransform& rt, const 
         const Fan before = RadialFan(img.fillMethod, img.fillOrigin, img.fillClockwise, start);
         if (img.fillClockwise) fan.to = before.from; else fan.from = before.to;
     }
-    std::vector<float> angles{fan.from, fan.to};
+    // The fan's ends and the corners inside it: two and at most eight.
+    std::array<float, 10> angles{fan.from, fan.to};
+    size_t n = 2;
     const glm::vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (const glm::vec2& q : corners) {
         const glm::vec2 d = q - fan.center;
@@ -1253,13 +1277,13 @@ void Renderer::Impl::DrawImage(const Image& img, const RectTransform& rt, const 
         float a = glm::degrees(std::atan2(d.y, d.x));
         while (a < fan.from) a += 360.0f;
         while (a - 360.0f >= fan.from) a -= 360.0f;
-        if (a > fan.from && a < fan.to) angles.push_back(a);
-        if (a + 360.0f < fan.to) angles.push_back(a + 360.0f);
+        if (a > fan.from && a < fan.to) angles[n++] = a;
+        if (a + 360.0f < fan.to) angles[n++] = a + 360.0f;
     }
-    std::sort(angles.begin(), angles.end());
+    std::sort(angles.begin(), angles.begin() + static_cast<std::ptrdiff_t>(n));
     const glm::vec3 pc = place(lo + fan.center * size);
     const glm::vec2 uc = uvAt(fan.center);
-    for (size_t i = 1; i < angles.size(); ++i) {
+    for (size_t i = 1; i < n; ++i) {
         if (angles[i] - angles[i - 1] < 1e-4f) continue;
         const glm::vec2 a = RayExit(fan.center, angles[i - 1]), c = RayExit(fan.center, angles[i]);
         b.Tri(pc, place(lo + a * size), place(lo + c * size), uc, uvAt(a), uvAt(c), col);
@@ -1268,8 +1292,8 @@ void Renderer::Impl::DrawImage(const Image& img, const RectTransform& rt, const 
 
 void Renderer::Impl::DrawText(const Text& t, const std::string& s, const Color& color, const RectTransform& rt,
                               const glm::mat3& m, QuadBatch& b, float scaleFactor) {
-    std::vector<std::pair<glm::vec2, glm::vec2>> pos;
-    std::vector<glm::vec4> uvs;
+    std::vector<std::pair<glm::vec2, glm::vec2>>& pos = textPos;
+    std::vector<glm::vec4>& uvs = textUvs;
     const glm::vec2 lo = rt.rectMin(), size = rt.rectSize();
     float used = t.fontSize;
     TextQuads(s, t.bold, t.fontSize, t.lineSpacing, t.wrap ? size.x : 0.0f, t.alignment, lo, size, t.autoSize, pos, uvs,
@@ -1291,8 +1315,8 @@ void Renderer::Impl::DrawField(const InputField& f, const RectTransform& rt, con
     style.fontSize = fontSize;
     style.bold = f.bold;
     style.alignment = f.alignment;
-    std::vector<std::pair<glm::vec2, glm::vec2>> pos;
-    std::vector<glm::vec4> uvs;
+    std::vector<std::pair<glm::vec2, glm::vec2>>& pos = textPos;
+    std::vector<glm::vec4>& uvs = textUvs;
     auto place = [&](glm::vec2 p) { return glm::vec3(glm::vec2(m * glm::vec3(p, 1.0f)), 0.0f); };
     if (!(empty && f.isFocused())) {
         TextQuads(s, f.bold, fontSize, 1.0f, 0.0f, f.alignment, lo, size, false, pos, uvs, nullptr);
@@ -1303,7 +1327,7 @@ void Renderer::Impl::DrawField(const InputField& f, const RectTransform& rt, con
     if (std::fmod(engine.time().unscaledTime(), 1.0f) > 0.55f) return;
     const std::string& txt = f.text();
     const float fullW = font.Measure(txt, f.bold) * fontSize;
-    const float preW = font.Measure(txt.substr(0, Utf8Offset(txt, f.caretPosition())), f.bold) * fontSize;
+    const float preW = font.Measure(std::string_view(txt).substr(0, Utf8Offset(txt, f.caretPosition())), f.bold) * fontSize;
     const float lh = font.lineHeight() * fontSize;
     const glm::vec2 blockOrigin = glm::vec2(lo.x, lo.y + size.y) + AlignBlock(f.alignment, size, {fullW, lh});
     const float x = blockOrigin.x + preW;
@@ -1322,12 +1346,14 @@ void Renderer::Impl::Overlay(int width, int height, RenderStats& stats) {
     ov.screenSize = {width, height};
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
-    QuadBatch b, add;
-    for (Canvas* canvas : ov.Canvases()) {
+    QuadBatch& b = overlayBatch;
+    QuadBatch& add = overlayAdditive;
+    ov.Canvases(canvases);
+    for (Canvas* canvas : canvases) {
         const glm::vec2 cs = canvas->size();
         const float sf = canvas->scaleFactor();
         SetQuadView(glm::ortho(0.0f, cs.x, 0.0f, cs.y, -1.0f, 1.0f), nullptr);
-        std::function<void(Transform&, const glm::mat3&)> walk = [&](Transform& t, const glm::mat3& post) {
+        auto walk = [&](auto& self, Transform& t, const glm::mat3& post) -> void {
             GameObject& obj = t.gameObject();
             if (!obj.activeSelf() || obj.destroyed()) return;
             glm::mat3 childPost = post;
@@ -1368,9 +1394,9 @@ void Renderer::Impl::Overlay(int width, int height, RenderStats& stats) {
                     }
                 }
             }
-            for (Transform* child : t.children()) walk(*child, childPost);
+            for (Transform* child : t.children()) self(self, *child, childPost);
         };
-        walk(canvas->transform(), glm::mat3(1.0f));
+        walk(walk, canvas->transform(), glm::mat3(1.0f));
         Flush(b, false, stats);
     }
 }
@@ -1390,6 +1416,10 @@ void Renderer::Render(int width, int height) {
     stats_ = {};
     Impl& r = *impl_;
     if (!r.ready || width <= 0 || height <= 0) return;
+    for (QuadBatch* b : {&r.shadowBatch, &r.normalBatch, &r.onTopBatch, &r.additiveBatch, &r.overlayBatch, &r.overlayAdditive}) {
+        b->verts.clear();
+        b->textRuns.clear();
+    }
     RenderSettings& rs = r.engine.System<RenderSettings>();
     const CameraState& cam = r.engine.System<MainCamera>().state;
     r.camPos = cam.position;
@@ -1422,7 +1452,7 @@ void Renderer::Render(int width, int height) {
     r.DrawSky(rs);
 
     // Everything with alpha: shadows, sprites, particles, lines, then what stays on top.
-    QuadBatch shadows, normal, onTop, additive;
+    QuadBatch &shadows = r.shadowBatch, &normal = r.normalBatch, &onTop = r.onTopBatch, &additive = r.additiveBatch;
     r.SetQuadView(r.viewProj, nullptr);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
