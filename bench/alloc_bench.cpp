@@ -11,7 +11,8 @@
 // shift, the throw and the landing. In a window the GL driver, X and SDL allocate on their own in
 // every frame, the bare window's too: those are counted apart (driver_allocs_per_frame).
 //
-// GF_ALLOC_SITES=1 prints where the game's counted allocations came from.
+// GF_ALLOC_SITES=1 prints where the game's counted allocations came from, each call stack once with
+// its count; GF_ALLOC_SITES=driver prints those of the GL driver, X and SDL instead.
 #include "app/autoplay.h"
 #include "bench/bare/bare_window.h"
 #include "content/game_scene.h"
@@ -44,15 +45,49 @@ thread_local bool tCounting = false;
 thread_local bool tInHook = false;
 thread_local long tCount = 0;
 
-// Where allocations came from, for GF_ALLOC_SITES: fixed storage, nothing allocated to keep it.
-constexpr int kSiteDepth = 12, kMaxSites = 256;
+// Where allocations came from, for GF_ALLOC_SITES: each call stack once with its count, in fixed
+// storage (nothing allocated to keep it).
+constexpr int kSiteDepth = 40, kMaxSites = 512;
 struct Site {
     void* frames[kSiteDepth];
     int depth;
+    long count;
 };
-Site gSites[kMaxSites];
-int gSiteCount = 0;
-bool gRecordSites = false;
+struct SiteTable {
+    Site sites[kMaxSites];
+    int count = 0;
+    void Add(void* const* frames, int depth, long n) {
+        for (int i = 0; i < count; ++i) {
+            Site& s = sites[i];
+            if (s.depth == depth && std::memcmp(s.frames, frames, sizeof(void*) * static_cast<size_t>(depth)) == 0) {
+                s.count += n;
+                return;
+            }
+        }
+        if (count == kMaxSites) return;
+        Site& s = sites[count++];
+        std::memcpy(s.frames, frames, sizeof(void*) * static_cast<size_t>(depth));
+        s.depth = depth;
+        s.count = n;
+    }
+};
+// The frame's sites, kept (added to the counted ones) only when the frame counts.
+SiteTable gFrameSites, gSites;
+bool gRecordSites = false, gRecordDriverSites = false;
+
+void RecordSite(void* const* frames, int depth) { gFrameSites.Add(frames, depth, 1); }
+void EndFrameSites(bool keep) {
+    if (keep)
+        for (int i = 0; i < gFrameSites.count; ++i)
+            gSites.Add(gFrameSites.sites[i].frames, gFrameSites.sites[i].depth, gFrameSites.sites[i].count);
+    gFrameSites.count = 0;
+}
+void StartRecordingSites() {
+    const char* v = std::getenv("GF_ALLOC_SITES");
+    gRecordDriverSites = v && std::strcmp(v, "driver") == 0;
+    gRecordSites = v && !gRecordDriverSites;
+    gSites.count = gFrameSites.count = 0;
+}
 
 // A window's frame also allocates inside the GL driver, X and SDL, as the bare window's does: an
 // allocation is the game's unless the first caller outside the C and C++ runtimes is one of those.
@@ -84,13 +119,10 @@ inline void Note() {
     }
     if (driver) {
         ++tDriverCount;
+        if (gRecordDriverSites) RecordSite(frames, depth);
     } else {
         ++tCount;
-        if (gRecordSites && gSiteCount < kMaxSites) {
-            Site& s = gSites[gSiteCount++];
-            std::memcpy(s.frames, frames, sizeof frames);
-            s.depth = depth;
-        }
+        if (gRecordSites) RecordSite(frames, depth);
     }
     tInHook = false;
 }
@@ -191,13 +223,16 @@ namespace {
 using namespace gf;
 
 void PrintSites(const char* what) {
-    if (!gRecordSites || gSiteCount == 0) return;
-    std::fprintf(stderr, "== allocations counted in %s (first %d)\n", what, gSiteCount);
-    for (int i = 0; i < gSiteCount; ++i) {
-        std::fprintf(stderr, "-- %d\n", i);
-        backtrace_symbols_fd(gSites[i].frames + 2, gSites[i].depth - 2, 2);
+    if ((!gRecordSites && !gRecordDriverSites) || gSites.count == 0) return;
+    Site* const sites = gSites.sites;
+    std::sort(sites, sites + gSites.count, [](const Site& a, const Site& b) { return a.count > b.count; });
+    std::fprintf(stderr, "== allocations %sin %s (%d call stacks%s)\n", gRecordDriverSites ? "of the driver, X and SDL " : "",
+                 what, gSites.count, gSites.count == kMaxSites ? ", the first ones only" : "");
+    for (int i = 0; i < gSites.count; ++i) {
+        std::fprintf(stderr, "-- %ld allocations\n", sites[i].count);
+        backtrace_symbols_fd(sites[i].frames + 2, sites[i].depth - 2, 2);
     }
-    gSiteCount = 0;
+    gSites.count = 0;
 }
 
 enum class Stage { Before, Driving, Flight };
@@ -251,9 +286,9 @@ public:
             s.allocations += allocated;
             s.driverAllocations += driverAllocated;
             if (allocated > 0) ++s.framesAllocating;
-            countedSites_ = gSiteCount;
+            EndFrameSites(true);
         } else {
-            gSiteCount = countedSites_;  // sites of frames that do not count are forgotten
+            EndFrameSites(false);  // sites of frames that do not count are forgotten
         }
         if (stage == Stage::Before && flight.frames > 0) done = true;
         if (out) *out = {driving, flight};
@@ -274,7 +309,7 @@ private:
     static constexpr int kCalmFrames = 3;     // after a shift
     Engine& engine_;
     Stage lastStage_ = Stage::Before;
-    int lastGear_ = 0, framesInStage_ = 0, calm_ = 0, countedSites_ = 0;
+    int lastGear_ = 0, framesInStage_ = 0, calm_ = 0;
 };
 
 // A data folder of its own for each run, so the match played is the first one of a new player.
@@ -313,7 +348,7 @@ bool FindAssets(benchmark::State& state) {
 }
 
 void BM_SteadyFrameAllocsHeadless(benchmark::State& state) {
-    gRecordSites = std::getenv("GF_ALLOC_SITES") != nullptr;
+    StartRecordingSites();
     if (!FindAssets(state)) return;
     for (auto _ : state) {
         FreshDataFolder folder;
@@ -333,7 +368,7 @@ void BM_SteadyFrameAllocsHeadless(benchmark::State& state) {
 BENCHMARK(BM_SteadyFrameAllocsHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SteadyFrameAllocsWindow(benchmark::State& state) {
-    gRecordSites = std::getenv("GF_ALLOC_SITES") != nullptr;
+    StartRecordingSites();
     if (!FindAssets(state)) return;
     for (auto _ : state) {
         FreshDataFolder folder;
@@ -364,7 +399,7 @@ BENCHMARK(BM_SteadyFrameAllocsWindow)->Iterations(1)->Unit(benchmark::kMilliseco
 
 // The bare window's frame: events, a clear, a swap.
 void BM_SteadyFrameAllocsBareWindow(benchmark::State& state) {
-    gRecordSites = std::getenv("GF_ALLOC_SITES") != nullptr;
+    StartRecordingSites();
     for (auto _ : state) {
         gf::bench::BareWindow bare;
         if (!bare.Open(540, 960)) {
@@ -378,6 +413,7 @@ void BM_SteadyFrameAllocsBareWindow(benchmark::State& state) {
             tCounting = true;
             bare.Frame();
             tCounting = false;
+            EndFrameSites(true);
             ++frames;
             allocations += tCount + tDriverCount;
             if (tCount + tDriverCount > 0) ++allocating;
