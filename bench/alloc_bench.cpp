@@ -37,6 +37,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -347,18 +348,28 @@ bool FindAssets(benchmark::State& state) {
     return false;
 }
 
+// The same matches headless and in a window: seed 3, the built-in player, the watch on.
+std::unique_ptr<Engine> NewEngine(bool headless) {
+    EngineConfig config;
+    config.seed = 3;
+    config.headless = headless;
+    return std::make_unique<Engine>(config);
+}
+AllocationWatch& StartMatches(Engine& engine) {
+    BuildGameScene(engine);
+    auto& watch = engine.System<AllocationWatch>();
+    watch.bot = &StartAutoplay(engine, {.matches = kCountedMatch + 1, .miss = 0.0, .seed = 3, .shop = false, .out = stderr});
+    return watch;
+}
+
 void BM_SteadyFrameAllocsHeadless(benchmark::State& state) {
     StartRecordingSites();
     if (!FindAssets(state)) return;
     for (auto _ : state) {
         FreshDataFolder folder;
-        EngineConfig config;
-        config.seed = 3;
-        config.headless = true;
-        Engine engine(config);
-        BuildGameScene(engine);
-        auto& watch = engine.System<AllocationWatch>();
-        watch.bot = &StartAutoplay(engine, {.matches = kCountedMatch + 1, .miss = 0.0, .seed = 3, .shop = false, .out = stderr});
+        auto owned = NewEngine(true);
+        Engine& engine = *owned;
+        AllocationWatch& watch = StartMatches(engine);
         while (!engine.quitRequested) engine.Frame(VirtualFrameSeconds(engine.time()));
         tCounting = false;
         Report(state, {watch.driving, watch.flight});
@@ -372,10 +383,7 @@ void BM_SteadyFrameAllocsWindow(benchmark::State& state) {
     if (!FindAssets(state)) return;
     for (auto _ : state) {
         FreshDataFolder folder;
-        EngineConfig config;
-        config.seed = 3;
-        config.headless = false;
-        auto engine = std::make_unique<Engine>(config);
+        auto engine = NewEngine(false);
         WindowHost host;
         WindowConfig wc;
         wc.virtualClock = true;  // the same match as headless, whatever the frame rate here
@@ -384,11 +392,9 @@ void BM_SteadyFrameAllocsWindow(benchmark::State& state) {
             state.SkipWithError("no window here (needs a display: xvfb-run)");
             return;
         }
-        BuildGameScene(*engine);
-        engine->System<AllocationWatch>().bot = &StartAutoplay(*engine, {.matches = kCountedMatch + 1, .miss = 0.0, .seed = 3, .shop = false, .out = stderr});
         // The host owns the engine and ends it: the watch leaves its counts here as each frame ends.
         Counts counts;
-        engine->System<AllocationWatch>().out = &counts;
+        StartMatches(*engine).out = &counts;
         host.Run(std::move(engine));
         tCounting = false;
         Report(state, counts);

@@ -401,12 +401,20 @@ struct Renderer::Impl {
     std::array<MeshData, 40> meshes{};  // 8 shapes in each MeshDetail: fine, medium, coarse, tiny, smooth
     std::array<glm::vec3, 8> boundsMin{}, boundsMax{};
     GLuint skyVao = 0, skyVbo = 0;
-    GLuint meshVao = 0, meshVbo = 0, meshIbo = 0;
-    size_t meshVboCapacity = 0, meshIboCapacity = 0;
+    // Streamed vertices: each frame writes to buffers of its own, used again kFramesInFlight frames
+    // later, when the frame that drew from them is done. Storage is made anew only to grow: made
+    // each frame, it is an allocation in some drivers, and writing a buffer still being drawn from
+    // makes the driver wait or copy. The quads take one buffer per batch drawn in the frame.
+    static constexpr size_t kFramesInFlight = 3;
+    struct StreamBuffer {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        size_t vboCapacity = 0, iboCapacity = 0;
+    };
+    std::array<StreamBuffer, kFramesInFlight> meshStreams{};
+    std::array<std::vector<StreamBuffer>, kFramesInFlight> quadStreams;
+    size_t frameSlot = 0, quadStreamsUsed = 0;
     std::vector<MeshVertex> meshVerts;
     std::vector<uint32_t> meshIndices;
-    GLuint quadVao = 0, quadVbo = 0;
-    size_t quadCapacity = 0;
     GLuint spriteTex = 0, fontTex = 0;
     uint64_t spriteVersion = 0, fontVersion = 0;
     FontAtlas& font;
@@ -469,13 +477,11 @@ struct Renderer::Impl {
     explicit Impl(Engine& e) : engine(e), font(e.System<Fonts>().atlas) {}
     ~Impl() {
         if (!ready) return;
-        glDeleteVertexArrays(1, &meshVao);
-        glDeleteBuffers(1, &meshVbo);
-        glDeleteBuffers(1, &meshIbo);
+        for (StreamBuffer& m : meshStreams) DeleteStream(m);
+        for (auto& pool : quadStreams)
+            for (StreamBuffer& q : pool) DeleteStream(q);
         glDeleteVertexArrays(1, &skyVao);
         glDeleteBuffers(1, &skyVbo);
-        glDeleteVertexArrays(1, &quadVao);
-        glDeleteBuffers(1, &quadVbo);
         glDeleteTextures(1, &spriteTex);
         glDeleteTextures(1, &fontTex);
         glDeleteProgram(meshProg);
@@ -485,6 +491,12 @@ struct Renderer::Impl {
     }
 
     bool Init();
+    static void DeleteStream(StreamBuffer& s) {
+        glDeleteVertexArrays(1, &s.vao);
+        glDeleteBuffers(1, &s.vbo);
+        if (s.ibo) glDeleteBuffers(1, &s.ibo);
+    }
+    static StreamBuffer NewQuadStream();
     void UploadTextures();
     void Gather();
     void DrawSky(const RenderSettings& rs);
@@ -551,13 +563,13 @@ bool Renderer::Impl::Init() {
         meshes[static_cast<size_t>(i)] = BuildPrimitive(shape, static_cast<MeshDetail>(i / 8));
         if (i < 8) PrimitiveBounds(shape, boundsMin[static_cast<size_t>(i)], boundsMax[static_cast<size_t>(i)]);
     }
-    glGenVertexArrays(1, &meshVao);
-    glBindVertexArray(meshVao);
-    glGenBuffers(1, &meshVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, meshVbo);
-    glGenBuffers(1, &meshIbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo);
-    {
+    for (StreamBuffer& ms : meshStreams) {
+        glGenVertexArrays(1, &ms.vao);
+        glBindVertexArray(ms.vao);
+        glGenBuffers(1, &ms.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, ms.vbo);
+        glGenBuffers(1, &ms.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ms.ibo);
         const GLsizei st = sizeof(MeshVertex);
         auto at = [](size_t field) { return reinterpret_cast<const void*>(field); };
         glEnableVertexAttribArray(0);
@@ -585,19 +597,11 @@ bool Renderer::Impl::Init() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
 
-    glGenVertexArrays(1, &quadVao);
-    glBindVertexArray(quadVao);
-    glGenBuffers(1, &quadVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    const GLsizei stride = sizeof(QuadVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, extra)));
+    // Enough quad buffers for the batches of a usual frame; more are made if a frame needs them.
+    for (auto& pool : quadStreams) {
+        pool.reserve(16);
+        for (int i = 0; i < 8; ++i) pool.push_back(NewQuadStream());
+    }
     glBindVertexArray(0);
 
     glGenTextures(1, &spriteTex);
@@ -619,6 +623,35 @@ bool Renderer::Impl::Init() {
     ready = true;
     return true;
 }
+
+Renderer::Impl::StreamBuffer Renderer::Impl::NewQuadStream() {
+    StreamBuffer q;
+    glGenVertexArrays(1, &q.vao);
+    glBindVertexArray(q.vao);
+    glGenBuffers(1, &q.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, q.vbo);
+    const GLsizei stride = sizeof(QuadVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, extra)));
+    return q;
+}
+
+namespace {
+// Writes `bytes` at the start of the bound buffer, growing its storage (doubling) when too small.
+void StreamUpload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+}  // namespace
 
 void Renderer::Impl::UploadTextures() {
     Sprites& reg = engine.System<Sprites>();
@@ -789,16 +822,11 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
     const size_t waterEnd = meshIndices.size();
     fill(transparent);
 
-    glBindVertexArray(meshVao);
-    glBindBuffer(GL_ARRAY_BUFFER, meshVbo);
-    const size_t vbytes = meshVerts.size() * sizeof(MeshVertex), ibytes = meshIndices.size() * sizeof(uint32_t);
-    if (vbytes > meshVboCapacity) meshVboCapacity = std::max(vbytes, meshVboCapacity * 2);
-    if (ibytes > meshIboCapacity) meshIboCapacity = std::max(ibytes, meshIboCapacity * 2);
-    // Fresh storage each frame, so the driver need not wait for the last frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshVboCapacity), nullptr, GL_STREAM_DRAW);
-    if (vbytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), meshVerts.data());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshIboCapacity), nullptr, GL_STREAM_DRAW);
-    if (ibytes) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), meshIndices.data());
+    StreamBuffer& ms = meshStreams[frameSlot];
+    glBindVertexArray(ms.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, ms.vbo);
+    StreamUpload(GL_ARRAY_BUFFER, ms.vboCapacity, meshVerts.data(), meshVerts.size() * sizeof(MeshVertex));
+    StreamUpload(GL_ELEMENT_ARRAY_BUFFER, ms.iboCapacity, meshIndices.data(), meshIndices.size() * sizeof(uint32_t));
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -1162,17 +1190,12 @@ void Renderer::Impl::Flush(QuadBatch& b, bool additive, RenderStats& stats) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     else
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(quadVao);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    const size_t bytes = b.verts.size() * sizeof(QuadVertex);
-    if (bytes > quadCapacity) {
-        quadCapacity = std::max(bytes, quadCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity), nullptr, GL_STREAM_DRAW);
-    } else {
-        // Orphan the old storage so the driver need not wait for the last draw.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), b.verts.data());
+    std::vector<StreamBuffer>& pool = quadStreams[frameSlot];
+    if (quadStreamsUsed == pool.size()) pool.push_back(NewQuadStream());
+    StreamBuffer& qs = pool[quadStreamsUsed++];
+    glBindVertexArray(qs.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, qs.vbo);
+    StreamUpload(GL_ARRAY_BUFFER, qs.vboCapacity, b.verts.data(), b.verts.size() * sizeof(QuadVertex));
     // Runs alternate picture, text, picture...; the first may be empty.
     size_t from = 0;
     for (size_t r = 0; r <= b.textRuns.size(); ++r) {
@@ -1416,6 +1439,8 @@ void Renderer::Render(int width, int height) {
     stats_ = {};
     Impl& r = *impl_;
     if (!r.ready || width <= 0 || height <= 0) return;
+    r.frameSlot = (r.frameSlot + 1) % Impl::kFramesInFlight;
+    r.quadStreamsUsed = 0;
     for (QuadBatch* b : {&r.shadowBatch, &r.normalBatch, &r.onTopBatch, &r.additiveBatch, &r.overlayBatch, &r.overlayAdditive}) {
         b->verts.clear();
         b->textRuns.clear();
