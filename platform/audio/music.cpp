@@ -75,9 +75,26 @@ float MusicLength(const MusicTrack& track) {
 
 namespace {
 
+// A note as rendered, kept in 16 bits scaled to its own peak: half the memory of floats while the
+// track is mixed, its rounding far below hearing.
+struct RenderedNote {
+    std::vector<int16_t> pcm;
+    float unit = 0.0f;  // the value of one step of pcm
+
+    explicit RenderedNote(const std::vector<float>& samples) : pcm(samples.size()) {
+        float top = 0.0f;
+        for (float s : samples) top = std::max(top, std::abs(s));
+        if (top <= 0.0f) return;
+        unit = top * kPcm16Unit;
+        for (size_t i = 0; i < samples.size(); ++i) pcm[i] = ToPcm16(samples[i] / top);
+    }
+    size_t size() const { return pcm.size(); }
+    float operator[](size_t i) const { return static_cast<float>(pcm[i]) * unit; }
+};
+
 // A rendered note at its place in the loop, with its gains.
 struct PlacedNote {
-    const std::vector<float>* samples;
+    const RenderedNote* samples;
     size_t at;  // first frame, inside the loop
     float left, right, gain;
 };
@@ -85,7 +102,7 @@ struct PlacedNote {
 // The notes of the track, each rendered once however often it repeats (the map owns the samples).
 struct Score {
     size_t loop = 0;  // frames
-    std::map<std::tuple<const SynthPatch*, int, int>, std::vector<float>> rendered;
+    std::map<std::tuple<const SynthPatch*, int, int>, RenderedNote> rendered;
     std::vector<PlacedNote> notes;  // in the order they are summed
 };
 
@@ -112,7 +129,7 @@ Score Arrange(const MusicTrack& track, const std::map<std::string, SynthPatch>& 
                     const Envelope& env = patch.layers.front().env;
                     hold = std::max(0.0f, held - env.attack - env.decay);
                 }
-                cached = score.rendered.emplace(key, RenderPatch(patch, sampleRate, pitch, hold, 7u + static_cast<uint32_t>(note.midi + 1))).first;
+                cached = score.rendered.emplace(key, RenderedNote(RenderPatch(patch, sampleRate, pitch, hold, 7u + static_cast<uint32_t>(note.midi + 1)))).first;
             }
             const size_t at = static_cast<size_t>(static_cast<float>(note.step) * stepSeconds * static_cast<float>(sampleRate)) % score.loop;
             score.notes.push_back({&cached->second, at, left, right, note.gain});
@@ -127,7 +144,7 @@ Score Arrange(const MusicTrack& track, const std::map<std::string, SynthPatch>& 
 void MixPiece(const Score& score, size_t from, size_t to, float* out) {
     const size_t loop = score.loop;
     for (const PlacedNote& note : score.notes) {
-        const std::vector<float>& samples = *note.samples;
+        const RenderedNote& samples = *note.samples;
         const size_t end = note.at + samples.size();  // past the loop's end when it wraps
         for (size_t lap = 0; lap * loop < end; ++lap) {
             const size_t lo = std::max(note.at, lap * loop + from), hi = std::min(end, lap * loop + to);
@@ -152,7 +169,9 @@ std::vector<float> RenderMusic(const MusicTrack& track, const std::map<std::stri
     // The whole loop at once, note by note, wrapping round at its end.
     for (const PlacedNote& note : score.notes) {
         size_t at = note.at;
-        for (float s : *note.samples) {
+        const RenderedNote& samples = *note.samples;
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const float s = samples[i];
             out[2 * at] += s * note.left * note.gain;
             out[2 * at + 1] += s * note.right * note.gain;
             if (++at == score.loop) at = 0;
