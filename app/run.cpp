@@ -12,6 +12,7 @@
 #include "platform/core/event_trace.h"
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
+#include "platform/render/screen_labels.h"
 #include "platform/sdk/social_sdk.h"
 #include "platform/storage/asset_folder.h"
 #include "platform/storage/atomic_file.h"
@@ -128,9 +129,12 @@ int RunHeadless(const RunOptions& o) {
     EngineConfig config;
     config.seed = o.seed;
     config.headless = true;
+    config.neverDrawn = o.screenshot.empty();
     Engine engine(config);
     const bool screenshot = !o.screenshot.empty();
     engine.System<Overlay>().screenSize = {o.width, o.height};
+    // Only a screenshot draws a headless run's name labels.
+    engine.System<ScreenLabels>().placing = screenshot;
     InputScript script;
     const bool haveScript = !o.inputScript.empty() && script.Load(o.inputScript);
     if (!o.inputScript.empty() && !haveScript) return kExitBadInput;

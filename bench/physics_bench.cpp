@@ -2,6 +2,8 @@
 // in flight, a level of static colliders) through the engine's physics layer and in bare Bullet.
 // BM_PhysicsLayerVsBare runs the two in alternating rounds and reports the median ratio of their
 // processor times; it first checks that both scenes stand in the same poses after the same steps.
+// On a loaded machine the times wander: bench/physics_instructions.sh counts the instructions of the
+// same rounds under callgrind, which repeat whatever else runs.
 #include "bench/bare/bullet_match.h"
 #include "bench/match_scene.h"
 
@@ -89,5 +91,7 @@ void BM_PhysicsLayerVsBare(benchmark::State& state) {
     state.counters["statics"] = statics;
 }
 BENCHMARK(BM_PhysicsLayerVsBare)->Arg(kMatchStatics)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A fixed number of rounds, for counting instructions under callgrind (bench/physics_instructions.sh).
+BENCHMARK(BM_PhysicsLayerVsBare)->Arg(kMatchStatics)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

@@ -229,6 +229,45 @@ TEST(Colliders, ChildCollidersMakeTheNearestBodysShape) {
     EXPECT_LT(root.transform().position().y, 2.0f);  // nothing holds it up now
 }
 
+// Between steps a body's parts are looked at in full only when something could have changed them:
+// a scale above or on them, a move within the body, a setter. Each must still reach the shape.
+TEST(Colliders, ABodysPartsTakeEachChangeBeforeTheNextQuery) {
+    Engine e;
+    auto& world = e.System<PhysicsWorld>();
+    GameObject& holder = e.scene().CreateObject("holder");
+    GameObject& car = e.scene().CreateObject("car", &holder.transform());
+    car.AddComponent<Rigidbody>().SetIsKinematic(true);
+    auto& hull = car.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(2, 2, 2));  // on the body's own object
+    GameObject& roof = e.scene().CreateObject("roof", &car.transform());
+    roof.transform().SetLocalPosition({4, 0, 0});
+    roof.AddComponent<BoxCollider>(glm::vec3(0.0f), glm::vec3(2, 2, 2));  // below it
+    Steps(e, 2);
+    auto top = [&](float x) {
+        RaycastHit hit;
+        return world.Raycast({x, 10, 0}, {0, -1, 0}, hit) ? hit.point.y : -100.0f;
+    };
+    EXPECT_NEAR(top(0), 1.0f, 1e-3f);
+    EXPECT_NEAR(top(4), 1.0f, 1e-3f);
+    Steps(e, 3);  // nothing changed: the same shape
+    EXPECT_NEAR(top(0), 1.0f, 1e-3f);
+    holder.transform().SetLocalScale({1, 2, 1});
+    EXPECT_NEAR(top(0), 2.0f, 1e-3f);
+    EXPECT_NEAR(top(4), 2.0f, 1e-3f);
+    Steps(e, 1);
+    roof.transform().SetLocalScale({1, 0.5f, 1});
+    EXPECT_NEAR(top(4), 1.0f, 1e-3f);
+    Steps(e, 1);
+    roof.transform().SetLocalPosition({4, 1, 0});
+    EXPECT_NEAR(top(4), 3.0f, 1e-3f);
+    Steps(e, 1);
+    hull.SetSize({2, 3, 2});
+    EXPECT_NEAR(top(0), 3.0f, 1e-3f);
+    Steps(e, 1);
+    car.transform().SetLocalScale({1, 0.5f, 1});
+    EXPECT_NEAR(top(0), 1.5f, 1e-3f);
+    EXPECT_NEAR(top(4), 1.5f, 1e-3f);
+}
+
 TEST(Colliders, StaticMeshesHoldBodies) {
     Engine e;
     auto mesh = std::make_shared<CollisionMesh>();
@@ -245,6 +284,17 @@ TEST(Colliders, StaticMeshesHoldBodies) {
     broken->indices = {0, 1, 2};
     e.scene().CreateObject("broken").AddComponent<MeshCollider>(broken);
     Steps(e, 2);
+}
+
+// More resting contacts than the world keeps pooled (manifolds and pair algorithms): the rest are
+// made on the heap and hold as well.
+TEST(Colliders, MoreContactsThanThePoolsHoldAllHold) {
+    Engine e;
+    Ground(e);
+    std::vector<GameObject*> balls;
+    for (int i = 0; i < 1100; ++i) balls.push_back(&Ball(e, {2.0f * static_cast<float>(i % 34) - 34.0f, 0.6f, 2.0f * static_cast<float>(i / 34) - 34.0f}));
+    Steps(e, 25);
+    for (GameObject* b : balls) ASSERT_NEAR(b->transform().position().y, 0.5f, 0.05f) << b->transform().position().x;
 }
 
 TEST(Events, CollisionBeginFiresOnceWithTheOtherSide) {

@@ -60,6 +60,7 @@ void Transform::SetLocalRotation(const glm::quat& r) {
 
 void Transform::SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
+    scaleChanges_.fetch_add(1, std::memory_order_relaxed);
     ++changes_;
     Invalidate();
 }
@@ -193,6 +194,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Scene& scene = owner_.scene();
     scene.Unlink(owner_);
     parent_ = newParent;
+    scaleChanges_.fetch_add(1, std::memory_order_relaxed);
     if (newParent) newParent->children_.push_back(this);
     else scene.roots_.push_back(&owner_);
     ++changes_;

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, local to its parent.
 // Euler angles are degrees applied z, then x, then y (rotation = Ry * Rx * Rz).
+#include <atomic>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -100,6 +101,10 @@ public:
     // its place in the hierarchy): an unchanged count means an unchanged world pose.
     uint32_t changeCount() const { return changes_; }
 
+    // Goes up whenever any transform's scale or parent changes: while it stands still, no
+    // lossyScale() anywhere has changed.
+    static uint64_t scaleChanges() { return scaleChanges_.load(std::memory_order_relaxed); }
+
     void Watch() { ++watchers_; }
     void Unwatch() { if (watchers_ > 0) --watchers_; }
     void Touch();
@@ -128,6 +133,7 @@ private:
     bool moveQueued_ = false;
     uint32_t changes_ = 0;
     int watchers_ = 0;
+    static inline std::atomic<uint64_t> scaleChanges_{0};
 };
 
 // Equal within 1e-5 in every entry: a pose that has not moved.

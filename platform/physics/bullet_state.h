@@ -168,12 +168,22 @@ struct WheelContact {
     glm::vec3 up;
 };
 
+// Bullet's own pools hold 4,096 contact manifolds and as many pair algorithms (4.4 MB, every page
+// written when the world is made); a match uses under 200 manifolds and 450 algorithms. Any beyond
+// the pools come from the heap, so this sizes memory, not what the world can hold.
+inline btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& owner);
     ~Impl();
 
     PhysicsWorld& owner;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{CollisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -193,7 +203,12 @@ struct PhysicsWorld::Impl {
     // Colliders on a body (parts of its shape, riding triggers) are looked at every step; those on
     // their own (statics, loose triggers) only once queued: when added, changed, moved or re-layered.
     std::vector<Collider*> polled;  // by serial
-    std::vector<Collider*> riding;  // the riding triggers among them
+    // A part on its body's own object changes only through a setter (which queues it), a new topology
+    // or a new scale somewhere. Between such changes only the rest of the polled colliders can move
+    // without telling: the riding triggers and the parts below their body's object. By serial.
+    std::vector<Collider*> everyStep;
+    bool partsStale = true;       // the topology was resolved since the polled colliders were all looked at
+    uint64_t builtScales = ~0ull;  // Transform::scaleChanges() when they were
     std::vector<Collider*> queue;
     std::vector<Collider*> work;    // one Sync's colliders, by serial
 

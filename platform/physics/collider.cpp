@@ -67,19 +67,9 @@ ShapeDesc SphereCollider::Describe() const {
     return d;
 }
 
-ShapeDesc CapsuleCollider::Describe() const {
+ShapeDesc AxialCollider::DescribeAs(ShapeDesc::Kind kind) const {
     ShapeDesc d;
-    d.kind = ShapeDesc::Kind::Capsule;
-    d.center = center_;
-    d.radius = std::abs(radius_);
-    d.height = std::abs(height_);
-    d.direction = std::clamp(direction_, 0, 2);
-    return d;
-}
-
-ShapeDesc CylinderCollider::Describe() const {
-    ShapeDesc d;
-    d.kind = ShapeDesc::Kind::Cylinder;
+    d.kind = kind;
     d.center = center_;
     d.radius = std::abs(radius_);
     d.height = std::abs(height_);

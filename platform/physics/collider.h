@@ -102,11 +102,10 @@ private:
     float radius_ = 0.5f;
 };
 
-// Height is end to end, caps included; direction 0 = x, 1 = y, 2 = z.
-class CapsuleCollider : public Collider {
+// A round shape along one axis: a capsule or a cylinder. Height is end to end (a capsule's caps
+// included); direction 0 = x, 1 = y, 2 = z.
+class AxialCollider : public Collider {
 public:
-    CapsuleCollider() = default;
-    CapsuleCollider(const glm::vec3& c, float r, float h, int dir = 1) : center_(c), radius_(r), height_(h), direction_(dir) {}
     const glm::vec3& center() const { return center_; }
     void SetCenter(const glm::vec3& c) { center_ = c; Changed(); }
     float radius() const { return radius_; }
@@ -115,34 +114,30 @@ public:
     void SetHeight(float h) { height_ = h; Changed(); }
     int direction() const { return direction_; }
     void SetDirection(int d) { direction_ = d; Changed(); }
-    ShapeDesc Describe() const override;
+
+protected:
+    AxialCollider(const glm::vec3& c, float r, float h, int dir) : center_(c), radius_(r), height_(h), direction_(dir) {}
+    ShapeDesc DescribeAs(ShapeDesc::Kind kind) const;
 
 private:
-    glm::vec3 center_{0.0f};
-    float radius_ = 0.5f;
-    float height_ = 2.0f;
-    int direction_ = 1;
+    glm::vec3 center_;
+    float radius_;
+    float height_;
+    int direction_;
 };
 
-class CylinderCollider : public Collider {
+class CapsuleCollider : public AxialCollider {
 public:
-    CylinderCollider() = default;
-    CylinderCollider(const glm::vec3& c, float r, float h, int dir = 1) : center_(c), radius_(r), height_(h), direction_(dir) {}
-    const glm::vec3& center() const { return center_; }
-    void SetCenter(const glm::vec3& c) { center_ = c; Changed(); }
-    float radius() const { return radius_; }
-    void SetRadius(float r) { radius_ = r; Changed(); }
-    float height() const { return height_; }
-    void SetHeight(float h) { height_ = h; Changed(); }
-    int direction() const { return direction_; }
-    void SetDirection(int d) { direction_ = d; Changed(); }
-    ShapeDesc Describe() const override;
+    CapsuleCollider() : AxialCollider(glm::vec3(0.0f), 0.5f, 2.0f, 1) {}
+    CapsuleCollider(const glm::vec3& c, float r, float h, int dir = 1) : AxialCollider(c, r, h, dir) {}
+    ShapeDesc Describe() const override { return DescribeAs(ShapeDesc::Kind::Capsule); }
+};
 
-private:
-    glm::vec3 center_{0.0f};
-    float radius_ = 0.5f;
-    float height_ = 1.0f;
-    int direction_ = 1;
+class CylinderCollider : public AxialCollider {
+public:
+    CylinderCollider() : AxialCollider(glm::vec3(0.0f), 0.5f, 1.0f, 1) {}
+    CylinderCollider(const glm::vec3& c, float r, float h, int dir = 1) : AxialCollider(c, r, h, dir) {}
+    ShapeDesc Describe() const override { return DescribeAs(ShapeDesc::Kind::Cylinder); }
 };
 
 // Static triangle mesh (level ground); on a non-kinematic body it is ignored with a log line.

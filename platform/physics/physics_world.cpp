@@ -261,10 +261,6 @@ void PhysicsWorld::PhysicsStep(float dt) {
     Impl& m = *impl_;
     Sync();
     m.PushPoses();
-    for (auto* b : m.bodies) {
-        BodyState& s = b->state();
-        s.velocityBeforeStep = b->velocity();
-    }
     WheelSolver::Apply(*this, m.wheelLinks, dt);
     m.world.stepSimulation(dt, 0, dt);
     m.WritePoses();
@@ -373,7 +369,10 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     }
     s.world = nullptr;
     std::erase(colliders, &c);
-    if (s.polled) std::erase(polled, &c);
+    if (s.polled) {
+        std::erase(polled, &c);
+        std::erase(everyStep, &c);
+    }
     if (s.queued) std::erase(queue, &c);
     if (s.watching) c.transform().Unwatch();
     s.polled = s.queued = s.watching = false;
@@ -436,6 +435,7 @@ int Depth(const Transform& t) {
 
 void PhysicsWorld::Impl::ResolveTopology() {
     topologyDirty = false;
+    partsStale = true;
     for (auto* b : bodies) b->state().depth = Depth(b->transform());
     // Parents first, so writing a body's pose never moves one already written.
     std::stable_sort(bodies.begin(), bodies.end(),
@@ -486,7 +486,11 @@ void PhysicsWorld::Impl::TakeMoves() {
 }
 
 void PhysicsWorld::Impl::RebuildColliders() {
-    if (queue.empty()) {
+    const uint64_t scales = Transform::scaleChanges();
+    const bool all = !queue.empty() || partsStale || scales != builtScales;
+    if (!all) {
+        for (auto* c : everyStep) RebuildCollider(*c);
+    } else if (queue.empty()) {
         for (auto* c : polled) RebuildCollider(*c);
     } else {
         // The queued colliders join the polled ones in registration order, the order of the world's changes.
@@ -498,12 +502,23 @@ void PhysicsWorld::Impl::RebuildColliders() {
         queue.clear();
         for (auto* c : work) RebuildCollider(*c);
     }
+    if (all) {
+        partsStale = false;
+        builtScales = scales;
+        everyStep.clear();
+        for (auto* c : polled) {
+            const ColliderState& s = c->state();
+            if (!(s.body && !c->isTrigger() && s.builtOnBody)) everyStep.push_back(c);
+        }
+    }
     for (auto* b : bodies) {
         BodyState& s = b->state();
-        const glm::vec3 scale = b->transform().lossyScale();
-        if (scale != s.builtScale) {
-            s.builtScale = scale;
-            s.shapeDirty = true;
+        if (all) {
+            const glm::vec3 scale = b->transform().lossyScale();
+            if (scale != s.builtScale) {
+                s.builtScale = scale;
+                s.shapeDirty = true;
+            }
         }
         if (s.shapeDirty) RebuildBody(*b);
         const int layer = ClampLayer(b->gameObject().layer());
@@ -730,6 +745,8 @@ void PhysicsWorld::Impl::TakeTeleports() {
 void PhysicsWorld::Impl::PushPoses() {
     for (auto* b : bodies) {
         BodyState& s = b->state();
+        // Nothing here changes a velocity: the one before the step, for the collision events.
+        s.velocityBeforeStep = b->velocity();
         if (!s.inWorld) continue;
         s.beforeStep = s.written;
         if (b->isKinematic()) {
@@ -799,7 +816,7 @@ void PhysicsWorld::Impl::WritePoses() {
         s.writtenChanges = t.changeCount();
     }
     // Triggers riding on bodies follow them at once.
-    for (auto* c : polled) {
+    for (auto* c : everyStep) {
         ColliderState& s = c->state();
         if (!s.object || !s.body || !s.inWorld) continue;
         const glm::mat4& worldM = c->transform().localToWorldMatrix();
@@ -835,11 +852,18 @@ void PhysicsWorld::Impl::GatherContacts() {
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(i);
         const int points = man->getNumContacts();
+        // The parts a point names repeat from point to point: the same pair again has been dealt with.
+        int lastIndex0 = 0, lastIndex1 = 0;
+        bool seenOne = false;
         for (int k = 0; k < points; ++k) {
             const btManifoldPoint& pt = man->getContactPoint(k);
             // Touching: close enough, or the solver pushed on it this step (a contact found just
             // before impact that the step then closed).
             if (pt.getDistance() > kTouchDistance && pt.getAppliedImpulse() <= 0.0f) continue;
+            if (seenOne && pt.m_index0 == lastIndex0 && pt.m_index1 == lastIndex1) continue;
+            seenOne = true;
+            lastIndex0 = pt.m_index0;
+            lastIndex1 = pt.m_index1;
             Collider* a = ColliderOf(man->getBody0(), pt.m_index0);
             Collider* b = ColliderOf(man->getBody1(), pt.m_index1);
             if (!a || !b || a == b) continue;

@@ -54,7 +54,9 @@ void ScreenLabel::OnDisable() {
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-void ScreenLabels::AfterLateUpdate() { Place(); }
+void ScreenLabels::AfterLateUpdate() {
+    if (placing) Place();
+}
 
 void ScreenLabels::GatherKeepOut(Transform& t, const ScreenBox& screen) {
     GameObject& obj = t.gameObject();

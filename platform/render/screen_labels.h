@@ -47,8 +47,11 @@ public:
     int order() const override { return 850; }  // after the camera brain has set the view
     void AfterLateUpdate() override;
 
-    // Places every shown label for the current view and window; AfterLateUpdate calls it.
+    // Places every shown label for the current view and window; AfterLateUpdate calls it while placing is on.
     void Place();
+    // Off where nothing will ever draw the labels (a headless run that takes no screenshot): the
+    // placement walks the whole overlay every frame and only the renderer reads it.
+    bool placing = true;
     const std::vector<ScreenLabel*>& labels() const { return labels_; }
     // What the labels kept clear of in the last placement (the overlay's visible pieces).
     const std::vector<ScreenBox>& keepOut() const { return keepOut_; }
