@@ -4,6 +4,7 @@
 // find overlay nodes by name and where they are on the screen.
 #include "app/headless_run.h"
 #include "content/game_scene.h"
+#include "data_folder_rig.h"
 #include "game/game_manager.h"
 #include "game/save_manager.h"
 #include "game/ui.h"
@@ -23,32 +24,19 @@
 
 namespace gf::testing {
 
-struct GameRunRig {
-    std::string dir;
-    std::optional<Engine> engine;
+struct GameRunRig : EngineOnSave {
     InputScript script;
     std::optional<HeadlessRun> run;
 
     // `saved` is written first, as a game closed earlier would have left it; none means a first run.
     GameRunRig(const std::string& name, std::optional<SaveData> saved, uint32_t seed = 7, glm::ivec2 screen = {540, 960}) {
-        dir = (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(dir);
-        DataFolder::Set(dir);
-        DataFolder::Ensure();
-        Log::SetQuiet(true);
-        if (saved) SaveManager::SaveGameData(*saved);
-        EngineConfig config;
-        config.seed = seed;
-        engine.emplace(config);
+        Start(name, saved, seed);
         engine->System<Overlay>().screenSize = screen;
         BuildGameScene(*engine);
         run.emplace(*engine, &script);
     }
-    ~GameRunRig() {
-        run.reset();
-        engine.reset();
-        std::filesystem::remove_all(dir);
-    }
+    // The run goes before the engine.
+    ~GameRunRig() { run.reset(); }
 
     // The script's events from here on (game times, as the binary's --input takes them).
     void Script(const std::string& text) {

@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(WindowShapes, Layouts,
                          // Phones and desktops, and the narrowest (9:21) and widest (21:9) shapes played.
                          ::testing::Values(glm::ivec2{540, 960}, glm::ivec2{720, 1560}, glm::ivec2{1280, 720},
                                            glm::ivec2{1920, 1080}, glm::ivec2{456, 1064}, glm::ivec2{2520, 1080}),
-                         [](const auto& info) { return std::to_string(info.param.x) + "x" + std::to_string(info.param.y); });
+                         [](const auto& shape) { return std::to_string(shape.param.x) + "x" + std::to_string(shape.param.y); });
 
 } // namespace
 } // namespace gf

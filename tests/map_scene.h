@@ -2,6 +2,7 @@
 // The real game scene, booted on a save, with taps and drags on overlay nodes as a finger gives them:
 // for the sport map, the progress bars and the practice range.
 #include "content/game_scene.h"
+#include "data_folder_rig.h"
 #include "game/game_manager.h"
 #include "game/map_panel.h"
 #include "game/practice_range.h"
@@ -25,28 +26,20 @@
 
 namespace gf::testing {
 
-class MapScene : public ::testing::Test {
+class MapScene : public ::testing::Test, protected EngineOnSave {
 protected:
     static constexpr double kFrame = 1.0 / 30.0;
 
     // `progress`: the finished sports; the save holds `level`, the position and the sport.
     void Boot(std::vector<bool> progress = {false, false, false, false, false}, int level = 1, int position = 1,
               GameMode saved = GameMode::Soccer, uint32_t seed = 3) {
-        dir = (std::filesystem::temp_directory_path() / ("gf-map-" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(dir);
-        DataFolder::Set(dir);
-        DataFolder::Ensure();
-        Log::SetQuiet(true);
         SaveData d;
         d.level = level;
         d.curLvlProgress = position;
         d.gameMode = saved;
         *d.progress = progress;
         d.gamesPlayed = 7;
-        ASSERT_TRUE(SaveManager::SaveGameData(d));
-        EngineConfig config;
-        config.seed = seed;
-        engine.emplace(config);
+        ASSERT_TRUE(Start("gf-map", d, seed));
         BuildGameScene(*engine);
         Run(0.5);
         gm = GameManager::Instance;
@@ -59,9 +52,8 @@ protected:
         ASSERT_TRUE(ui && zone && range && map);
     }
     void TearDown() override {
-        engine.reset();
+        Stop();
         GameManager::MatchPlaying = false;
-        std::filesystem::remove_all(dir);
     }
 
     void Run(double seconds) {
@@ -129,8 +121,6 @@ protected:
         ASSERT_TRUE(Shown("MapPanel"));
     }
 
-    std::string dir;
-    std::optional<Engine> engine;
     GameManager* gm = nullptr;
     UI* ui = nullptr;
     ZoneManager* zone = nullptr;

@@ -2,6 +2,7 @@
 // A small scene for driving the real game manager, zone manager and screens: World with its centre
 // planes, the managers' object with plain level templates named "Soccer #3", "Bonus", and panels
 // made of bare objects and labels. The progress bars are recording stand-ins.
+#include "data_folder_rig.h"
 #include "game/bonus_bar.h"
 #include "game/game_manager.h"
 #include "game/map_progress.h"
@@ -53,9 +54,7 @@ public:
     void UpdateBar(int curBonusCounter) override { slots.push_back(curBonusCounter); }
 };
 
-struct MatchFlowRig {
-    std::string dir;
-    std::optional<Engine> engine;
+struct MatchFlowRig : EngineOnSave {
     GameManager* gm = nullptr;
     ZoneManager* zm = nullptr;
     UI* ui = nullptr;
@@ -66,21 +65,9 @@ struct MatchFlowRig {
 
     // `saved` is written to the data folder first, as a game closed earlier would have left it.
     explicit MatchFlowRig(const std::string& name, std::optional<SaveData> saved = std::nullopt, uint32_t seed = 7) {
-        dir = (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(dir);
-        DataFolder::Set(dir);
-        DataFolder::Ensure();
-        Log::SetQuiet(true);
-        if (saved) SaveManager::SaveGameData(*saved);
-        EngineConfig config;
-        config.seed = seed;
-        engine.emplace(config);
+        Start(name, saved, seed);
         Build();
         Run(0.3);
-    }
-    ~MatchFlowRig() {
-        engine.reset();
-        std::filesystem::remove_all(dir);
     }
 
     void Build() {

@@ -3,6 +3,7 @@
 // the opponents' tests: the enemy controller, its cars, men and labels as the game builds them.
 #include "content/game_scene.h"
 #include "content/man_templates.h"
+#include "data_folder_rig.h"
 #include "driving/car_controller.h"
 #include "driving/enemy_car.h"
 #include "driving/player_controller.h"
@@ -45,35 +46,24 @@ public:
     }
 };
 
-class OpponentScene : public ::testing::Test {
+class OpponentScene : public ::testing::Test, protected testing::EngineOnSave {
 protected:
     static constexpr double kFrame = 1.0 / 60.0;
 
     void TearDown() override {
-        engine.reset();
+        Stop();
         GameManager::MatchPlaying = false;
         Log::SetQuiet(false);
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
 
     // Boots the game on a save at `level` of `mode` and waits until the level is placed.
     void Boot(int level, GameMode mode = GameMode::Soccer, uint32_t seed = 11, int lvlProgress = 2) {
-        dir_ = (std::filesystem::temp_directory_path() /
-                ("gf-opponents-" + std::to_string(::getpid()) + "-" + std::to_string(seed) + "-" + std::to_string(level)))
-                   .string();
-        std::filesystem::remove_all(dir_);
-        DataFolder::Set(dir_);
-        DataFolder::Ensure();
-        Log::SetQuiet(true);
         SaveData saved;
         saved.level = level;
         saved.gameMode = mode;
         saved.curLvlProgress = lvlProgress;
         saved.gamesPlayed = 3;
-        ASSERT_TRUE(SaveManager::SaveGameData(saved));
-        EngineConfig config;
-        config.seed = seed;
-        engine.emplace(config);
+        ASSERT_TRUE(Start("gf-opponents-" + std::to_string(seed) + "-" + std::to_string(level), saved, seed));
         BuildGameScene(*engine);
         Run(1.0);
         gm = GameManager::Instance;
@@ -125,13 +115,9 @@ protected:
     FollowName* Label(int n) const { return ec->botNames[static_cast<size_t>(n)].get(); }
     bool LoseShown() const { return ui && ui->losePanel && ui->losePanel->activeSelf(); }
 
-    std::optional<Engine> engine;
     GameManager* gm = nullptr;
     EnemyController* ec = nullptr;
     UI* ui = nullptr;
-
-private:
-    std::string dir_;
 };
 
 } // namespace gf::opponents_test

@@ -1,4 +1,5 @@
 // dat.sm on disk: loading without a file, replacing it safely under kills, and keeping damaged files.
+#include "data_folder_rig.h"
 #include "game/save_manager.h"
 #include "platform/core/log.h"
 #include "platform/storage/atomic_file.h"
@@ -26,27 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A data folder of its own for each test.
-struct SaveFolder {
-    fs::path path;
-    std::string previous;
-    SaveFolder() {
-        path = fs::temp_directory_path() / ("gf-save-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(path);
-        previous = DataFolder::Path();
-        DataFolder::Set(path.string());
-    }
-    ~SaveFolder() {
-        DataFolder::Set(previous);
-        fs::remove_all(path);
-    }
-    std::string File(const std::string& n) const { return (path / n).string(); }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(path)) out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+struct SaveFolder : testing::TempDataFolder {
+    SaveFolder() : TempDataFolder("gf-save") {}
 };
 
 TEST(SaveFile, NoFileGivesTheFirstRunRecordAndWritesNothing) {

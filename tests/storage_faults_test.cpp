@@ -1,6 +1,7 @@
 // Files in the data folder that are huge, unreadable, damaged over and over, or hold odd values:
 // the game reads them within bounds, keeps every damaged one, and never writes over a save it
 // could not open.
+#include "data_folder_rig.h"
 #include "game/save_manager.h"
 #include "game_binary.h"
 #include "platform/core/log.h"
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,31 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    fs::path path;
-    std::string previous;
-    Folder() {
-        path = fs::temp_directory_path() / ("gf-faults-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(path);
+struct Folder : testing::TempDataFolder {
+    Folder() : TempDataFolder("gf-faults") {
         // Open to the unprivileged user that the unreadable-file tests run as.
         fs::permissions(path, fs::perms::all);
-        previous = DataFolder::Path();
-        DataFolder::Set(path.string());
         Log::SetQuiet(true);
     }
-    ~Folder() {
-        Log::SetQuiet(false);
-        DataFolder::Set(previous);
-        fs::remove_all(path);
-    }
-    std::string File(const std::string& n) const { return (path / n).string(); }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(path)) out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    ~Folder() { Log::SetQuiet(false); }
 };
 
 std::vector<uint8_t> BytesOf(const std::string& s) { return {s.begin(), s.end()}; }
