@@ -624,11 +624,10 @@ bool Renderer::Impl::Init() {
 }
 
 // A texture as tall as the atlas's rows in use, not the whole atlas: on a software renderer a texture's
-// storage is the process's own memory. A power of two, so that scaling v to it is exact and every
-// pixel samples as it would from the whole atlas.
+// storage is the process's own memory. Grown by a quarter at least, as pictures are added.
 void Renderer::Impl::GrowSpriteTexture(int rows) {
-    int want = 64;
-    while (want < rows && want < Sprites::kAtlasSize) want *= 2;
+    constexpr int kStep = 64;
+    const int want = std::min(Sprites::kAtlasSize, (std::max(rows, spriteRows + spriteRows / 4) + kStep - 1) / kStep * kStep);
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
