@@ -3,8 +3,8 @@
 # preferences live on disk (not in memory), against the target of 200 times real time.
 #   bench/headless_speed.sh [GAME_BINARY...]     (default: build/gearfling)
 # Several binaries (a build before a change and one after) run in alternating rounds; each prints
-# the median of its rounds, and the count of save and preference writes of one run when strace is
-# there to count them.
+# the median of its rounds, and the count of save and preference writes and of fsyncs of one run
+# when strace is there to count them.
 set -euo pipefail
 GF_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ROUNDS=${ROUNDS:-3}
@@ -43,9 +43,11 @@ for bin in "$@"; do
   if command -v strace >/dev/null; then
     data="$WORK/data"
     rm -rf "$data"
-    strace -f -e trace=rename -o "$WORK/trace" "$bin" --headless --autoplay --matches "$MATCHES" --miss 0.3 --seed 3 \
-      --data-dir "$data" >/dev/null 2>&1 || true
-    writes=" ($(grep -c 'dat\.sm"' "$WORK/trace" || true) save file writes, $(grep -c 'prefs\.json"' "$WORK/trace" || true) preference writes)"
+    strace -f -e trace=rename,fsync,fdatasync -o "$WORK/trace" "$bin" --headless --autoplay --matches "$MATCHES" --miss 0.3 \
+      --seed 3 --data-dir "$data" >/dev/null 2>&1 || true
+    fsyncs=$(grep -c 'fsync(' "$WORK/trace" || true)
+    writes=" ($(grep -c 'dat\.sm"' "$WORK/trace" || true) save file writes, $(grep -c 'prefs\.json"' "$WORK/trace" || true) preference writes,"
+    writes+=" $fsyncs fsyncs: $(awk -v f="$fsyncs" -v m="$MATCHES" 'BEGIN { printf "%.1f", f / m }') a match)"
   fi
   verdict=$(awk -v m="$median" -v t="$TARGET" 'BEGIN { print (m >= t) ? "meets" : "below" }')
   [ "$verdict" = below ] && status=1

@@ -18,6 +18,7 @@
 #include "platform/core/saturating.h"
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/sdk/social_sdk.h"
+#include "platform/storage/frame_writes.h"
 #include "platform/storage/preference_store.h"
 #include "rewards/chest.h"
 
@@ -45,6 +46,7 @@ public:
 void GameManager::Awake() {
     // Made now, so a hook in any part of a frame finds it in the end-of-frame walk.
     engine().System<FrameSaveWriter>();
+    engine().System<FrameWrites>();
     Instance = this;
     Initialization();
     Publish(true);
@@ -342,11 +344,12 @@ void GameManager::PlusCoin(int value) {
         return;
     }
     prefs.SetInts({{kTotalCoins, total}, {kPendingCoins, value}, {kPendingBalance, Coin}});
-    // The note may go only once the balance is on disk: this save is written at once, with any
-    // change that was waiting for the end of the frame.
+    // The note may go only once the balance is on disk: the note, the record (with any change that
+    // was waiting for the end of the frame) and the note's removal are written now, in that order.
     saveData.coin = Coin;
     WriteSave();
     prefs.DeleteKeys({kPendingCoins, kPendingBalance});
+    engine().System<FrameWrites>().Commit();
 }
 
 void GameManager::ReconcileCoinTotal() {
@@ -399,7 +402,8 @@ void GameManager::Save() {
 
 void GameManager::WriteSave() {
     savePending = false;
-    SaveManager::SaveGameData(saveData);
+    // After the preference changes made before it, at this frame's end (or now outside one).
+    engine().System<FrameWrites>().Write(SaveManager::Path(), SaveManager::Encode(saveData));
 }
 
 void GameManager::FlushSave() {

@@ -30,37 +30,76 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
-} // namespace
+// The folder a file lives in, "." for a bare name.
+std::string FolderOf(const std::string& path) {
+    const std::filesystem::path target(path);
+    return target.has_parent_path() ? target.parent_path().string() : std::string(".");
+}
 
-bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+// Writes `bytes` to a temporary file of its own beside `path` and flushes it to disk. Returns the
+// temporary file's name, or empty (logged) when that failed.
+std::string WriteTemporary(const std::string& path, const std::vector<uint8_t>& bytes) {
     namespace fs = std::filesystem;
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     // A name of its own for every write: two writers never share a temporary file.
-    std::string tmp = (folder / ("." + target.filename().string() + kTemporaryMark + "XXXXXX")).string();
+    std::string tmp = (fs::path(FolderOf(path)) / ("." + fs::path(path).filename().string() + kTemporaryMark + "XXXXXX")).string();
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         Log::Error("cannot write a temporary file for " + path + ": " + std::strerror(errno) + "; " + path +
                    " keeps its old contents");
-        return false;
+        return "";
     }
     ::fchmod(fd, 0644);
     const bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     const int err = errno;
     ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        Log::Error("cannot replace " + path + ": " + std::strerror(ok ? errno : err) + "; it keeps its old contents");
+    if (!ok) {
+        Log::Error("cannot replace " + path + ": " + std::strerror(err) + "; it keeps its old contents");
         ::unlink(tmp.c_str());
-        return false;
+        return "";
     }
-    // The rename itself must reach the disk too.
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    return tmp;
+}
+
+} // namespace
+
+int WriteInOrder(const std::vector<Replacement>& files) {
+    // Every file's bytes are on the disk before any rename can show them.
+    std::vector<std::string> temporaries;
+    temporaries.reserve(files.size());
+    for (const Replacement& f : files) temporaries.push_back(WriteTemporary(f.path, f.bytes));
+    int failed = 0;
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& tmp = temporaries[i];
+        if (tmp.empty()) {
+            ++failed;
+            continue;
+        }
+        if (::rename(tmp.c_str(), files[i].path.c_str()) != 0) {
+            Log::Error("cannot replace " + files[i].path + ": " + std::strerror(errno) + "; it keeps its old contents");
+            ::unlink(tmp.c_str());
+            ++failed;
+            continue;
+        }
+        std::string folder = FolderOf(files[i].path);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
     }
-    DataFolder::Flush();
-    return true;
+    // The renames themselves must reach the disk too.
+    for (const std::string& folder : folders) {
+        const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+    if (!folders.empty()) DataFolder::Flush();
+    return failed;
+}
+
+bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::vector<Replacement> one;
+    one.push_back({path, bytes});
+    return WriteInOrder(one) == 0;
 }
 
 bool Write(const std::string& path, const std::string& text) {

@@ -13,6 +13,18 @@ namespace gf::AtomicFile {
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes);
 bool Write(const std::string& path, const std::string& text);
 
+// One file's new contents, for WriteInOrder.
+struct Replacement {
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+// Several files replaced as Write would, one after another in the order given: every temporary file
+// is written and flushed first, then the renames follow in that order and each folder is flushed
+// once. A crash leaves each file old or new, and never a later file new while an earlier one is
+// old. A replacement that fails is logged and leaves its file as it was; the others still go.
+// Returns how many failed.
+int WriteInOrder(const std::vector<Replacement>& files);
+
 // What reading a file found. Only Ok carries bytes.
 struct Contents {
     enum class Status {

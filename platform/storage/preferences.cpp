@@ -62,7 +62,9 @@ bool Preferences::Save() {
     j["ints"] = ints_;
     j["strings"] = strings_;
     // A strange byte in a name must not stop the write: invalid UTF-8 is replaced.
-    return AtomicFile::Write(path_, j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace));
+    const std::string text = j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (writer_) return writer_(path_, std::vector<uint8_t>(text.begin(), text.end()));
+    return AtomicFile::Write(path_, text);
 }
 
 int Preferences::GetInt(const std::string& key, int fallback) const {

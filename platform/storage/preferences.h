@@ -2,9 +2,12 @@
 // The preference store: integers and strings by key, kept in one file in the data folder.
 // Every change rewrites the file whole, so a crash never leaves it unreadable.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace gf {
 
@@ -27,8 +30,12 @@ public:
     // Several changes that reach the file in one write.
     void SetInts(std::initializer_list<std::pair<std::string, int>> values);
     void DeleteKeys(std::initializer_list<std::string> keys);
-    // Writes now; the setters already do, so this only matters after a failed write.
+    // Writes the file; the setters already do, so this only matters after a failed write.
     bool Save();
+    // What replaces the file whole with new bytes; AtomicFile::Write unless set. The engine's store
+    // sets one that holds a frame's writes for the end of that frame.
+    using Writer = std::function<bool(const std::string& path, std::vector<uint8_t> bytes)>;
+    void SetWriter(Writer writer) { writer_ = std::move(writer); }
 
     const std::string& path() const { return path_; }
     // False when the file could not be opened at start: nothing is written then.
@@ -38,6 +45,7 @@ private:
     void Load();
     std::string path_;
     bool writable_ = true;
+    Writer writer_;
     std::map<std::string, int> ints_;
     std::map<std::string, std::string> strings_;
 };
