@@ -67,6 +67,22 @@ TEST_F(GameLoopTest, VirtualClockAdvancesWholeFramesAndFastFramesDrawOnePicture)
     EXPECT_EQ(pictures_, 4);
 }
 
+TEST_F(GameLoopTest, FramesWithoutAPictureRunTheEngineAndPaceExactlyAsDrawnOnes) {
+    Engine drawn, spared;
+    drawn.time().targetFrameRate = spared.time().targetFrameRate = 30;
+    auto a = Loop(drawn, {});
+    auto b = Loop(spared, {});
+    const double hostTimes[] = {3.0, 3.034, 3.066, 3.101, 5.0, 5.02};
+    for (size_t i = 0; i < std::size(hostTimes); ++i) {
+        a->Frame(hostTimes[i], kSize);
+        b->Frame(hostTimes[i], kSize, i % 2 == 0);
+        EXPECT_EQ(spared.time().frameCount(), drawn.time().frameCount());
+        EXPECT_EQ(spared.time().timeDouble(), drawn.time().timeDouble());
+        EXPECT_EQ(b->SecondsUntilDue(hostTimes[i]), a->SecondsUntilDue(hostTimes[i]));
+    }
+    EXPECT_EQ(pictures_, 6 + 3);  // every frame of the one, every other frame of the other
+}
+
 TEST_F(GameLoopTest, FrameStatsTimeFrameToFrameUnpacedAndByTargetRate) {
     Engine engine;
     engine.time().targetFrameRate = 60;

@@ -35,6 +35,20 @@ void BareWindow::Frame() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
     }
+    Paint();
+}
+
+void BareWindow::Idle() {
+    SDL_Event e;
+    while (SDL_WaitEvent(&e)) {
+        if (e.type == SDL_QUIT) return;
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+            Paint();
+    }
+}
+
+void BareWindow::Paint() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glViewport(0, 0, w, h);

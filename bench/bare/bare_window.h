@@ -15,8 +15,12 @@ public:
     bool Open(int width, int height);
     // Events, a clear, a swap.
     void Frame();
+    // Sleeps on the window's events, painting again when it is exposed or resized, until it is closed.
+    void Idle();
 
 private:
+    void Paint();
+
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool video_ = false;

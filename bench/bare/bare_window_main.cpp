@@ -1,12 +1,16 @@
 // The bare start-up: an SDL2 + OpenGL 3.3 core window opened the way the game opens its own, one
 // cleared frame shown, and the moment it was shown printed as the game prints its own with
 // --frame-stats (bench/first_frame.sh).
+// With --idle it then stays open doing what an idle program must, until it is closed or killed: it
+// sleeps on the window system's events and paints again only when the window asks (bench/idle_cpu.sh).
 #include "bench/bare/bare_window.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
-int main() {
+int main(int argc, char** argv) {
+    const bool idle = argc > 1 && std::strcmp(argv[1], "--idle") == 0;
     gf::bench::BareWindow window;
     if (!window.Open(540, 960)) {
         std::fprintf(stderr, "bare window: no window here\n");
@@ -15,5 +19,7 @@ int main() {
     window.Frame();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::printf("{\"first_frame_unix_ms\": %.3f}\n", ms);
+    std::fflush(stdout);
+    if (idle) window.Idle();
     return 0;
 }

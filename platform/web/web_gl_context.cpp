@@ -1,11 +1,10 @@
 // Built for the browser only: offscreen pictures as framebuffers inside the page's WebGL 2 context
 // (a page cannot make a second context for the same canvas, and needs none).
 #ifdef __EMSCRIPTEN__
+#include "platform/render/framebuffer.h"
 #include "platform/render/gl.h"
 #include "platform/web/web_context.h"
 #include "platform/window/gl_context.h"
-
-#include <algorithm>
 
 namespace gf {
 
@@ -22,13 +21,11 @@ void SetPageContext(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context) { Page() = context;
 
 struct OffscreenGl::Impl {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-    GLuint fbo = 0, color = 0, depth = 0;
+    Framebuffer fb;
 
     ~Impl() {
-        if (!fbo || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) return;
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteRenderbuffers(1, &color);
-        glDeleteRenderbuffers(1, &depth);
+        if (!fb.fbo || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) return;
+        ReleaseFramebuffer(fb);
     }
 };
 
@@ -48,23 +45,9 @@ std::unique_ptr<OffscreenGl> OffscreenGl::Create(int width, int height, std::str
     im.context = page;
     gl->width_ = width;
     gl->height_ = height;
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples = std::clamp(samples, 0, static_cast<int>(maxSamples));
-    if (samples == 1) samples = 0;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGenFramebuffers(1, &im.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
-    glGenRenderbuffers(1, &im.color);
-    glBindRenderbuffer(GL_RENDERBUFFER, im.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, im.color);
-    glGenRenderbuffers(1, &im.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, im.depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, im.depth);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool complete = MakeFramebuffer(width, height, samples, im.fb);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (!complete) {
         if (why) *why = "the offscreen framebuffer is incomplete";
@@ -77,7 +60,7 @@ OffscreenGl::~OffscreenGl() = default;
 
 void OffscreenGl::Bind() {
     emscripten_webgl_make_context_current(impl_->context);
-    glBindFramebuffer(GL_FRAMEBUFFER, impl_->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl_->fb.fbo);
     glViewport(0, 0, width_, height_);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/text.h"
 #include "platform/web/web_context.h"
 #include "platform/window/game_loop.h"
+#include "platform/window/picture_rate.h"
 #include "platform/window/window_host.h"
 
 #include <emscripten/emscripten.h>
@@ -62,6 +63,8 @@ struct WebHost {
     std::unique_ptr<Engine> engine;
     std::unique_ptr<GameLoop> loop;
     std::unique_ptr<PointerFeed> feed;
+    // A calm screen's animation frames pass without a picture; the canvas keeps the last one.
+    PictureRate pictures;
     std::function<void(bool)> onVisibility;
     glm::ivec2 drawable{540, 960};
     glm::dvec2 css{540.0, 960.0};
@@ -75,6 +78,7 @@ struct WebHost {
 
     // The canvas's size on the page and in pixels, from the game's part of the window and the pixel ratio.
     void Layout() {
+        pictures.Wake(emscripten_get_now() / 1000.0);
         const double ww = std::max(1.0, gf_js_area_width()), wh = std::max(1.0, gf_js_area_height());
         const double h = wh, w = std::min(ww, std::floor(h * kWidestAspect));
         css = {w, h};
@@ -99,6 +103,7 @@ struct WebHost {
         visible = on;
         if (!on) DataFolder::Flush();
         if (on && loop) loop->Resume(emscripten_get_now() / 1000.0);
+        if (on) pictures.Wake(emscripten_get_now() / 1000.0);
         if (onVisibility) onVisibility(on);
     }
 
@@ -123,6 +128,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     auto& im = *static_cast<WebHost*>(user);
     if (!im.feed) return EM_TRUE;
     im.lastTouchMs = emscripten_get_now();
+    im.pictures.Wake(im.lastTouchMs / 1000.0);
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
@@ -141,6 +147,7 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto& im = *static_cast<WebHost*>(user);
     if (!im.feed) return EM_FALSE;
+    im.pictures.Wake(emscripten_get_now() / 1000.0);
     const bool fromTouch = emscripten_get_now() - im.lastTouchMs < kTouchMouseGapMs;
     const glm::vec2 p = im.ClientToPixels(static_cast<double>(e->clientX), static_cast<double>(e->clientY));
     switch (type) {
@@ -173,6 +180,7 @@ EM_BOOL OnContextRestored(int, const void*, void* user) {
     if (fresh->Init()) {
         im.loop = std::move(fresh);
         im.loop->Resume(emscripten_get_now() / 1000.0);
+        im.pictures.Wake(emscripten_get_now() / 1000.0);
         Log::Info("web: the WebGL context is back");
     }
     return EM_TRUE;
@@ -196,7 +204,7 @@ void WebHost::Tick() {
         // Animation frames come at the display's rate; a frame is run when it is due, give or take a
         // little of the display's jitter.
         if (loop->SecondsUntilDue(now) > 0.004) return;
-        loop->Frame(now, drawable);
+        loop->Frame(now, drawable, pictures.Draw(now, engine->time().targetFrameRate));
     }
     if (firstFrame) {
         firstFrame = false;
@@ -300,6 +308,7 @@ int WindowHost::Run(std::unique_ptr<Engine> engine) {
     };
     if (!im.loop->Init()) return 1;
     im.feed = std::make_unique<PointerFeed>(im.engine->pointer());
+    im.pictures.always = im.config.virtualClock || im.config.frameStats;
     g_host = &im;
     EmscriptenVisibilityChangeEvent v{};
     if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) im.visible = !v.hidden;
@@ -314,10 +323,13 @@ extern "C" {
 
 // Text typed into the page's text field (a phone keyboard), and its editing keys.
 EMSCRIPTEN_KEEPALIVE void gf_web_text(const char* utf8) {
-    if (gf::g_host && gf::g_host->engine && utf8) gf::g_host->engine->System<gf::Overlay>().TextInput(utf8);
+    if (!gf::g_host || !gf::g_host->engine || !utf8) return;
+    gf::g_host->pictures.Wake(emscripten_get_now() / 1000.0);
+    gf::g_host->engine->System<gf::Overlay>().TextInput(utf8);
 }
 EMSCRIPTEN_KEEPALIVE int gf_web_key(int key) {
     if (!gf::g_host || !gf::g_host->engine || key < 0 || key > static_cast<int>(gf::Overlay::Key::Escape)) return 0;
+    gf::g_host->pictures.Wake(emscripten_get_now() / 1000.0);
     return gf::g_host->engine->System<gf::Overlay>().KeyDown(static_cast<gf::Overlay::Key>(key)) ? 1 : 0;
 }
 

@@ -41,14 +41,14 @@ void GameLoop::Draw(glm::ivec2 drawable) {
     renderer_->Render(drawable.x, drawable.y);
 }
 
-void GameLoop::Frame(double now, glm::ivec2 drawable) {
+void GameLoop::Frame(double now, glm::ivec2 drawable, bool draw) {
     const int fps = engine_.time().targetFrameRate;
     if (!started_) next_ = now;
     else if (options_.frameStats) frameTimes_.emplace_back(lastFps_, static_cast<float>((now - last_) * 1000.0));
     lastFps_ = fps;
     engine_.System<Overlay>().screenSize = drawable;
     EngineFrame(now);
-    Draw(drawable);
+    if (draw) Draw(drawable);
 
     // Pace to the target frame rate from when this frame was due, so the average rate holds even when
     // the host's ticks do not fall on the period; a host that fell far behind does not race to catch up.

@@ -12,6 +12,7 @@
 //     WindowHost::onGameVisibility, and runs no frames while hidden;
 //  4. calls GameLoop::Frame with its own clock, at most as often as GameLoop::SecondsUntilDue allows,
 //     and presents the picture (the desktop swaps buffers; the browser shows it when the call returns);
+//     between frames it sleeps, waking for input, and it shows only the frames PictureRate asks for;
 //  5. keeps the data folder durable: every AtomicFile write ends in DataFolder::Flush, which the
 //     browser host turns into a write-back to IndexedDB (the desktop's writes are on disk already);
 //  6. ends the loop when the engine asks to quit.
@@ -52,8 +53,9 @@ public:
     std::function<void()> bindWindow;
 
     // One frame: the engine's frame for the time since the last one (`now` is the host's clock, in
-    // seconds), then the picture into the window, `drawable` pixels large.
-    void Frame(double now, glm::ivec2 drawable);
+    // seconds), then, if `draw`, the picture into the window, `drawable` pixels large (a host spares
+    // the pictures of a calm screen, PictureRate; the engine's frames are the same either way).
+    void Frame(double now, glm::ivec2 drawable, bool draw = true);
     // Under the virtual clock: as many engine frames as fit in `budget` seconds of the host's clock
     // (at least one), then one picture. A bot's run in a window goes faster than real time this way
     // and still plays out exactly as it does headless.

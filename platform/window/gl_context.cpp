@@ -1,12 +1,12 @@
 #include "platform/window/gl_context.h"
 
 #include "platform/core/log.h"
+#include "platform/render/framebuffer.h"
 
 #include <SDL.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -50,7 +50,7 @@ struct OffscreenGl::Impl {
     bool sdlVideo = false;
     EGLDisplay eglDisplay = EGL_NO_DISPLAY;
     EGLContext eglContext = EGL_NO_CONTEXT;
-    GLuint fbo = 0, color = 0, depth = 0;
+    Framebuffer fb;
 
     void MakeCurrent() {
         if (sdlContext) SDL_GL_MakeCurrent(window, sdlContext);
@@ -126,11 +126,9 @@ struct OffscreenGl::Impl {
     }
 
     ~Impl() {
-        if (fbo) {
+        if (fb.fbo) {
             MakeCurrent();
-            glDeleteFramebuffers(1, &fbo);
-            glDeleteRenderbuffers(1, &color);
-            glDeleteRenderbuffers(1, &depth);
+            ReleaseFramebuffer(fb);
         }
         ReleaseSdl();
         if (eglContext != EGL_NO_CONTEXT) {
@@ -164,21 +162,7 @@ std::unique_ptr<OffscreenGl> OffscreenGl::Create(int width, int height, std::str
     PinGlDriver();
     gl->width_ = width;
     gl->height_ = height;
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples = std::clamp(samples, 0, static_cast<int>(maxSamples));
-    if (samples == 1) samples = 0;
-    glGenFramebuffers(1, &im.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
-    glGenRenderbuffers(1, &im.color);
-    glBindRenderbuffer(GL_RENDERBUFFER, im.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, im.color);
-    glGenRenderbuffers(1, &im.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, im.depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, im.depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (!MakeFramebuffer(width, height, samples, im.fb)) {
         if (why) *why = "the offscreen framebuffer is incomplete";
         return nullptr;
     }
@@ -189,7 +173,7 @@ OffscreenGl::~OffscreenGl() = default;
 
 void OffscreenGl::Bind() {
     impl_->MakeCurrent();
-    glBindFramebuffer(GL_FRAMEBUFFER, impl_->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl_->fb.fbo);
     glViewport(0, 0, width_, height_);
 }
 

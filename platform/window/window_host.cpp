@@ -7,6 +7,7 @@
 #include "platform/ui/overlay.h"
 #include "platform/window/game_loop.h"
 #include "platform/window/gl_context.h"
+#include "platform/window/picture_rate.h"
 
 #include <SDL.h>
 
@@ -157,6 +158,9 @@ int WindowHost::Run(std::unique_ptr<Engine> owned) {
     const auto epoch = Clock::now();
     const auto now = [&] { return std::chrono::duration<double>(Clock::now() - epoch).count(); };
     bool quit = false;
+    PictureRate pictures;
+    pictures.always = im.config.virtualClock || im.config.frameStats || !im.config.screenshotPath.empty() ||
+                      im.config.maxFrames > 0;
 
     auto setVisible = [&](bool on) {
         if (on == im.visible) return;
@@ -168,7 +172,33 @@ int WindowHost::Run(std::unique_ptr<Engine> owned) {
     const bool followFocus = im.config.pauseWhenUnfocused;
     auto updateVisibility = [&] { setVisible((im.focused || !followFocus) && !im.minimized); };
 
+    // What the player does, and a window that must be painted again, bring every frame back.
+    auto wakes = [&](const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+        case SDL_TEXTINPUT:
+        case SDL_KEYDOWN: return true;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_FOCUS_GAINED: return true;
+            default: return false;
+            }
+        default: return false;
+        }
+    };
     auto handle = [&](const SDL_Event& e) {
+        if (wakes(e)) pictures.Wake(now());
         switch (e.type) {
         case SDL_QUIT: quit = true; break;
         case SDL_WINDOWEVENT:
@@ -260,8 +290,9 @@ int WindowHost::Run(std::unique_ptr<Engine> owned) {
             im.swapInterval = interval;
         }
         const glm::ivec2 size = im.DrawableSize();
+        const bool draw = fast || pictures.Draw(now(), engine.time().targetFrameRate);
         if (fast) loop.FastFrames(now(), size, 1.0 / 30.0);
-        else loop.Frame(now(), size);
+        else loop.Frame(now(), size, draw);
 
         // The platform keyboard follows the name field's focus.
         const bool wantText = overlay.wantsTextInput();
@@ -273,8 +304,10 @@ int WindowHost::Run(std::unique_ptr<Engine> owned) {
             const auto px = loop.renderer().ReadPixels(size.x, size.y);
             return WritePng(im.config.screenshotPath, size.x, size.y, px) ? 0 : 1;
         }
-        SDL_GL_SwapWindow(im.window);
-        ++framesShown;
+        if (draw) {
+            SDL_GL_SwapWindow(im.window);
+            ++framesShown;
+        }
         if (framesShown == 1 && im.config.frameStats) {
             // When the player first saw the game, for start-up measurements (bench/first_frame.sh).
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -283,10 +316,17 @@ int WindowHost::Run(std::unique_ptr<Engine> owned) {
         }
         if (im.config.maxFrames > 0 && framesShown >= im.config.maxFrames) break;
 
-        // Pace to the target frame rate; vsync paces on its own when it is on.
+        // Pace to the target frame rate; vsync paces on its own when it is on. The wait is spent asleep
+        // on the window system, taking input as it comes; the engine sees it at its next frame, as it
+        // would have.
         if (!fast) {
-            const double wait = loop.SecondsUntilDue(now());
-            if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            for (double wait = loop.SecondsUntilDue(now()); wait > 0.0 && !quit; wait = loop.SecondsUntilDue(now())) {
+                if (wait < 0.001) {
+                    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                    break;
+                }
+                if (SDL_WaitEventTimeout(&e, static_cast<int>(wait * 1000.0))) handle(e);
+            }
         }
     }
     if (im.config.frameStats) std::printf("%s\n", loop.FrameStatsJson().c_str());
