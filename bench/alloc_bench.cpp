@@ -11,7 +11,8 @@
 // shift, the throw and the landing. In a window the GL driver, X and SDL allocate on their own in
 // every frame, the bare window's too: those are counted apart (driver_allocs_per_frame).
 //
-// GF_ALLOC_SITES=1 prints where the game's counted allocations came from.
+// GF_ALLOC_SITES=1 prints where the game's counted allocations came from, each call stack once with
+// its count; GF_ALLOC_SITES=driver prints those of the GL driver, X and SDL instead.
 #include "app/autoplay.h"
 #include "bench/bare/bare_window.h"
 #include "content/game_scene.h"
@@ -36,6 +37,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -44,15 +46,49 @@ thread_local bool tCounting = false;
 thread_local bool tInHook = false;
 thread_local long tCount = 0;
 
-// Where allocations came from, for GF_ALLOC_SITES: fixed storage, nothing allocated to keep it.
-constexpr int kSiteDepth = 12, kMaxSites = 256;
+// Where allocations came from, for GF_ALLOC_SITES: each call stack once with its count, in fixed
+// storage (nothing allocated to keep it).
+constexpr int kSiteDepth = 40, kMaxSites = 512;
 struct Site {
     void* frames[kSiteDepth];
     int depth;
+    long count;
 };
-Site gSites[kMaxSites];
-int gSiteCount = 0;
-bool gRecordSites = false;
+struct SiteTable {
+    Site sites[kMaxSites];
+    int count = 0;
+    void Add(void* const* frames, int depth, long n) {
+        for (int i = 0; i < count; ++i) {
+            Site& s = sites[i];
+            if (s.depth == depth && std::memcmp(s.frames, frames, sizeof(void*) * static_cast<size_t>(depth)) == 0) {
+                s.count += n;
+                return;
+            }
+        }
+        if (count == kMaxSites) return;
+        Site& s = sites[count++];
+        std::memcpy(s.frames, frames, sizeof(void*) * static_cast<size_t>(depth));
+        s.depth = depth;
+        s.count = n;
+    }
+};
+// The frame's sites, kept (added to the counted ones) only when the frame counts.
+SiteTable gFrameSites, gSites;
+bool gRecordSites = false, gRecordDriverSites = false;
+
+void RecordSite(void* const* frames, int depth) { gFrameSites.Add(frames, depth, 1); }
+void EndFrameSites(bool keep) {
+    if (keep)
+        for (int i = 0; i < gFrameSites.count; ++i)
+            gSites.Add(gFrameSites.sites[i].frames, gFrameSites.sites[i].depth, gFrameSites.sites[i].count);
+    gFrameSites.count = 0;
+}
+void StartRecordingSites() {
+    const char* v = std::getenv("GF_ALLOC_SITES");
+    gRecordDriverSites = v && std::strcmp(v, "driver") == 0;
+    gRecordSites = v && !gRecordDriverSites;
+    gSites.count = gFrameSites.count = 0;
+}
 
 // A window's frame also allocates inside the GL driver, X and SDL, as the bare window's does: an
 // allocation is the game's unless the first caller outside the C and C++ runtimes is one of those.
@@ -84,13 +120,10 @@ inline void Note() {
     }
     if (driver) {
         ++tDriverCount;
+        if (gRecordDriverSites) RecordSite(frames, depth);
     } else {
         ++tCount;
-        if (gRecordSites && gSiteCount < kMaxSites) {
-            Site& s = gSites[gSiteCount++];
-            std::memcpy(s.frames, frames, sizeof frames);
-            s.depth = depth;
-        }
+        if (gRecordSites) RecordSite(frames, depth);
     }
     tInHook = false;
 }
@@ -191,13 +224,16 @@ namespace {
 using namespace gf;
 
 void PrintSites(const char* what) {
-    if (!gRecordSites || gSiteCount == 0) return;
-    std::fprintf(stderr, "== allocations counted in %s (first %d)\n", what, gSiteCount);
-    for (int i = 0; i < gSiteCount; ++i) {
-        std::fprintf(stderr, "-- %d\n", i);
-        backtrace_symbols_fd(gSites[i].frames + 2, gSites[i].depth - 2, 2);
+    if ((!gRecordSites && !gRecordDriverSites) || gSites.count == 0) return;
+    Site* const sites = gSites.sites;
+    std::sort(sites, sites + gSites.count, [](const Site& a, const Site& b) { return a.count > b.count; });
+    std::fprintf(stderr, "== allocations %sin %s (%d call stacks%s)\n", gRecordDriverSites ? "of the driver, X and SDL " : "",
+                 what, gSites.count, gSites.count == kMaxSites ? ", the first ones only" : "");
+    for (int i = 0; i < gSites.count; ++i) {
+        std::fprintf(stderr, "-- %ld allocations\n", sites[i].count);
+        backtrace_symbols_fd(sites[i].frames + 2, sites[i].depth - 2, 2);
     }
-    gSiteCount = 0;
+    gSites.count = 0;
 }
 
 enum class Stage { Before, Driving, Flight };
@@ -251,9 +287,9 @@ public:
             s.allocations += allocated;
             s.driverAllocations += driverAllocated;
             if (allocated > 0) ++s.framesAllocating;
-            countedSites_ = gSiteCount;
+            EndFrameSites(true);
         } else {
-            gSiteCount = countedSites_;  // sites of frames that do not count are forgotten
+            EndFrameSites(false);  // sites of frames that do not count are forgotten
         }
         if (stage == Stage::Before && flight.frames > 0) done = true;
         if (out) *out = {driving, flight};
@@ -274,7 +310,7 @@ private:
     static constexpr int kCalmFrames = 3;     // after a shift
     Engine& engine_;
     Stage lastStage_ = Stage::Before;
-    int lastGear_ = 0, framesInStage_ = 0, calm_ = 0, countedSites_ = 0;
+    int lastGear_ = 0, framesInStage_ = 0, calm_ = 0;
 };
 
 // A data folder of its own for each run, so the match played is the first one of a new player.
@@ -312,18 +348,28 @@ bool FindAssets(benchmark::State& state) {
     return false;
 }
 
+// The same matches headless and in a window: seed 3, the built-in player, the watch on.
+std::unique_ptr<Engine> NewEngine(bool headless) {
+    EngineConfig config;
+    config.seed = 3;
+    config.headless = headless;
+    return std::make_unique<Engine>(config);
+}
+AllocationWatch& StartMatches(Engine& engine) {
+    BuildGameScene(engine);
+    auto& watch = engine.System<AllocationWatch>();
+    watch.bot = &StartAutoplay(engine, {.matches = kCountedMatch + 1, .miss = 0.0, .seed = 3, .shop = false, .out = stderr});
+    return watch;
+}
+
 void BM_SteadyFrameAllocsHeadless(benchmark::State& state) {
-    gRecordSites = std::getenv("GF_ALLOC_SITES") != nullptr;
+    StartRecordingSites();
     if (!FindAssets(state)) return;
     for (auto _ : state) {
         FreshDataFolder folder;
-        EngineConfig config;
-        config.seed = 3;
-        config.headless = true;
-        Engine engine(config);
-        BuildGameScene(engine);
-        auto& watch = engine.System<AllocationWatch>();
-        watch.bot = &StartAutoplay(engine, {.matches = kCountedMatch + 1, .miss = 0.0, .seed = 3, .shop = false, .out = stderr});
+        auto owned = NewEngine(true);
+        Engine& engine = *owned;
+        AllocationWatch& watch = StartMatches(engine);
         while (!engine.quitRequested) engine.Frame(VirtualFrameSeconds(engine.time()));
         tCounting = false;
         Report(state, {watch.driving, watch.flight});
@@ -333,14 +379,11 @@ void BM_SteadyFrameAllocsHeadless(benchmark::State& state) {
 BENCHMARK(BM_SteadyFrameAllocsHeadless)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SteadyFrameAllocsWindow(benchmark::State& state) {
-    gRecordSites = std::getenv("GF_ALLOC_SITES") != nullptr;
+    StartRecordingSites();
     if (!FindAssets(state)) return;
     for (auto _ : state) {
         FreshDataFolder folder;
-        EngineConfig config;
-        config.seed = 3;
-        config.headless = false;
-        auto engine = std::make_unique<Engine>(config);
+        auto engine = NewEngine(false);
         WindowHost host;
         WindowConfig wc;
         wc.virtualClock = true;  // the same match as headless, whatever the frame rate here
@@ -349,11 +392,9 @@ void BM_SteadyFrameAllocsWindow(benchmark::State& state) {
             state.SkipWithError("no window here (needs a display: xvfb-run)");
             return;
         }
-        BuildGameScene(*engine);
-        engine->System<AllocationWatch>().bot = &StartAutoplay(*engine, {.matches = kCountedMatch + 1, .miss = 0.0, .seed = 3, .shop = false, .out = stderr});
         // The host owns the engine and ends it: the watch leaves its counts here as each frame ends.
         Counts counts;
-        engine->System<AllocationWatch>().out = &counts;
+        StartMatches(*engine).out = &counts;
         host.Run(std::move(engine));
         tCounting = false;
         Report(state, counts);
@@ -364,7 +405,7 @@ BENCHMARK(BM_SteadyFrameAllocsWindow)->Iterations(1)->Unit(benchmark::kMilliseco
 
 // The bare window's frame: events, a clear, a swap.
 void BM_SteadyFrameAllocsBareWindow(benchmark::State& state) {
-    gRecordSites = std::getenv("GF_ALLOC_SITES") != nullptr;
+    StartRecordingSites();
     for (auto _ : state) {
         gf::bench::BareWindow bare;
         if (!bare.Open(540, 960)) {
@@ -378,6 +419,7 @@ void BM_SteadyFrameAllocsBareWindow(benchmark::State& state) {
             tCounting = true;
             bare.Frame();
             tCounting = false;
+            EndFrameSites(true);
             ++frames;
             allocations += tCount + tDriverCount;
             if (tCount + tDriverCount > 0) ++allocating;

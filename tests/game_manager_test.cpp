@@ -1,4 +1,5 @@
 // The game manager in a scene with small stand-ins for its collaborators, saving to a real dat.sm.
+#include "data_folder_rig.h"
 #include "driving/car_controller.h"
 #include "driving/player_controller.h"
 #include "flight/man_controller.h"
@@ -134,11 +135,8 @@ struct StandInPlayer : PlayerController {
 class GameManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("gf-gm-" + std::to_string(::getpid()) + "-" +
-                                           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(dir);
-        previousFolder = DataFolder::Path();
-        DataFolder::Set(dir.string());
+        folder.emplace("gf-gm");
+        dir = folder->path;
         GameManager::Coin = 12345;  // left over from an earlier game manager; start-up must set it
         GameManager::MatchPlaying = true;
         GameManager::gameMode = GameMode::Golf;
@@ -147,8 +145,7 @@ protected:
     void TearDown() override {
         engine.reset();
         Log::SetQuiet(false);
-        DataFolder::Set(previousFolder);
-        fs::remove_all(dir);
+        folder.reset();
     }
 
     std::string SavePath() const { return (dir / "dat.sm").string(); }
@@ -201,8 +198,8 @@ protected:
         return d;
     }
 
+    std::optional<testing::TempDataFolder> folder;
     fs::path dir;
-    std::string previousFolder;
     Calls calls;
     std::unique_ptr<Engine> engine;
     GameManager* gm = nullptr;

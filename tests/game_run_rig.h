@@ -5,6 +5,7 @@
 #include "app/headless_run.h"
 #include "content/game_scene.h"
 #include "data_folder_rig.h"
+#include "overlay_finger.h"
 #include "game/game_manager.h"
 #include "game/save_manager.h"
 #include "game/ui.h"
@@ -26,7 +27,7 @@ namespace gf::testing {
 
 struct GameRunRig : EngineOnSave {
     InputScript script;
-    std::optional<HeadlessRun> run;
+    std::optional<HeadlessRun> run;  // a member of the rig, so it goes before the engine
 
     // `saved` is written first, as a game closed earlier would have left it; none means a first run.
     GameRunRig(const std::string& name, std::optional<SaveData> saved, uint32_t seed = 7, glm::ivec2 screen = {540, 960}) {
@@ -35,8 +36,6 @@ struct GameRunRig : EngineOnSave {
         BuildGameScene(*engine);
         run.emplace(*engine, &script);
     }
-    // The run goes before the engine.
-    ~GameRunRig() { run.reset(); }
 
     // The script's events from here on (game times, as the binary's --input takes them).
     void Script(const std::string& text) {
@@ -73,8 +72,7 @@ struct GameRunRig : EngineOnSave {
         auto* rt = obj ? obj->GetComponent<RectTransform>() : nullptr;
         Canvas* canvas = rt ? rt->canvas() : nullptr;
         if (!canvas) return {-1.0f, -1.0f};
-        const glm::vec3 c = rt->LocalToCanvas() * glm::vec3(rt->rectMin() + rt->rectSize() * 0.5f, 1.0f);
-        return canvas->CanvasToScreen({c.x, c.y});
+        return NodeCentre(*rt);
     }
     // Whether the node of that name is shown now.
     bool Showing(const std::string& name) {

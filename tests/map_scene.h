@@ -3,6 +3,7 @@
 // for the sport map, the progress bars and the practice range.
 #include "content/game_scene.h"
 #include "data_folder_rig.h"
+#include "overlay_finger.h"
 #include "game/game_manager.h"
 #include "game/map_panel.h"
 #include "game/practice_range.h"
@@ -67,32 +68,16 @@ protected:
         }
         return done();
     }
-    GameObject* Find(const std::string& name) {
-        GameObject* found = nullptr;
-        engine->scene().ForEachObject([&](GameObject& o) { if (o.name == name) found = &o; });
-        return found;
-    }
-    bool Shown(const std::string& name) {
-        GameObject* o = Find(name);
-        return o && o->activeInHierarchy();
-    }
+    GameObject* Find(const std::string& name) { return FindLastNamed(*engine, name); }
+    bool Shown(const std::string& name) { return ShownNamed(*engine, name); }
     glm::vec2 Pixels(const std::string& name) {
         GameObject* o = Find(name);
         EXPECT_NE(o, nullptr) << name;
         if (!o) return {};
-        auto* rt = o->GetComponent<RectTransform>();
-        const glm::vec2 mid = rt->rectMin() + rt->rectSize() * 0.5f;
-        const glm::vec3 c = rt->LocalToCanvas() * glm::vec3(mid, 1.0f);
-        return rt->canvas()->CanvasToScreen({c.x, c.y});
+        return NodeCentre(*o->GetComponent<RectTransform>());
     }
     // A finger press and release on the middle of a node.
-    void Tap(const std::string& name) {
-        const glm::vec2 px = Pixels(name);
-        engine->pointer().Press(px);
-        engine->Frame(kFrame);
-        engine->pointer().Release(px);
-        engine->Frame(kFrame);
-    }
+    void Tap(const std::string& name) { TapAt(*engine, Pixels(name), kFrame); }
     // A finger put down at `from` and moved by `by` pixels over a few frames, then lifted.
     void Drag(glm::vec2 from, glm::vec2 by, int frames = 6) {
         engine->pointer().Press(from);

@@ -6,6 +6,8 @@
 // boots many times.
 #include "content/game_scene.h"
 #include "content/screens_content.h"
+#include "data_folder_rig.h"
+#include "overlay_finger.h"
 #include "game/game_manager.h"
 #include "game/save_manager.h"
 #include "game/ui.h"
@@ -36,7 +38,7 @@ namespace gf::testing {
 struct RewardsRig {
     enum class Scene { Game, ScreensOnly };
 
-    std::string dir;
+    TempDataFolder folder;  // declared first: it goes after the engine
     Scene kind;
     std::optional<Engine> engine;
     GameManager* gm = nullptr;
@@ -45,19 +47,12 @@ struct RewardsRig {
     Chest* chest = nullptr;
     Achievements* achievements = nullptr;
 
-    explicit RewardsRig(const std::string& name, Scene scene = Scene::Game) : kind(scene) {
-        dir = (std::filesystem::temp_directory_path() /
-               (name + "-" + std::to_string(::getpid()) + "-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
-                  .string();
-        DataFolder::Set(dir);
-        DataFolder::Ensure();
+    explicit RewardsRig(const std::string& name, Scene scene = Scene::Game) : folder(name), kind(scene) {
         Log::SetQuiet(true);
     }
     ~RewardsRig() {
         engine.reset();
         Log::SetQuiet(false);
-        std::filesystem::remove_all(dir);
     }
 
     // Files the next boot starts from.
@@ -100,27 +95,13 @@ struct RewardsRig {
         for (int frames = static_cast<int>(seconds * 30.0) + 3; frames > 0 && engine->time().timeDouble() < end - 1e-6; --frames)
             Frame();
     }
-    GameObject* Find(const std::string& name) {
-        GameObject* found = nullptr;
-        engine->scene().ForEachObject([&](GameObject& o) { if (o.name == name) found = &o; });
-        return found;
-    }
-    bool Shown(const std::string& name) {
-        GameObject* o = Find(name);
-        return o && o->activeInHierarchy();
-    }
+    GameObject* Find(const std::string& name) { return FindLastNamed(*engine, name); }
+    bool Shown(const std::string& name) { return ShownNamed(*engine, name); }
     // A finger press and release on the middle of a node, as the window would report it.
     void Tap(const std::string& name) {
         GameObject* o = Find(name);
         ASSERT_NE(o, nullptr) << name;
-        auto* rt = o->GetComponent<RectTransform>();
-        const glm::vec2 mid = rt->rectMin() + rt->rectSize() * 0.5f;
-        const glm::vec3 c = rt->LocalToCanvas() * glm::vec3(mid, 1.0f);
-        const glm::vec2 px = rt->canvas()->CanvasToScreen({c.x, c.y});
-        engine->pointer().Press(px);
-        Frame();
-        engine->pointer().Release(px);
-        Frame();
+        TapAt(*engine, NodeCentre(*o->GetComponent<RectTransform>()), 1.0 / 30.0);
     }
     const std::string& TextOf(const std::string& name) { return Find(name)->GetComponent<Text>()->text; }
 

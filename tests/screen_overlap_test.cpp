@@ -75,7 +75,7 @@ TEST_P(Labels, StayOnScreenClearOfTheLevelLabelTheOverlayAndEachOtherThroughAMat
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Labels, ::testing::Values(glm::ivec2{540, 960}, glm::ivec2{1920, 1080}),
-                         [](const auto& info) { return std::to_string(info.param.x) + "x" + std::to_string(info.param.y); });
+                         [](const auto& shape) { return std::to_string(shape.param.x) + "x" + std::to_string(shape.param.y); });
 
 TEST(ResultPanels, TheGaugeAndTheLabelsGiveWayToTheLosePanelWhileThePlayerStillDrives) {
     // The player never shifts: an opponent wins while his car is still on the road.
@@ -116,8 +116,9 @@ TEST(BonusLevel, TheRewardTextLeavesWithTheBonusLevel) {
         if (bonusOver && !rig.gm().GetComponent<ZoneManager>()->BonusLvl() && rig.Showing("MainMenu")) {
             ASSERT_EQ(reward, "") << "at " << rig.gameTime();
         }
-        if (rig.Showing("WinPanel") && !reward.empty())
+        if (rig.Showing("WinPanel") && !reward.empty()) {
             ASSERT_FALSE(BoxOf(rig, "RewardSpinLabel").Overlaps(BoxOf(rig, "WinTitle"))) << "at " << rig.gameTime();
+        }
     }
     EXPECT_TRUE(rewardShown);
     EXPECT_TRUE(bonusOver);

@@ -1,5 +1,7 @@
 // The screens as the game builds them from assets/screens.json, and the end-of-match counters.
 #include "content/game_scene.h"
+#include "data_folder_rig.h"
+#include "overlay_finger.h"
 #include "game/game_manager.h"
 #include "game/save_manager.h"
 #include "game/ui.h"
@@ -25,17 +27,15 @@
 namespace gf {
 namespace {
 
-class Screens : public ::testing::Test {
+using testing::FindLastNamed;
+using testing::NodeCentre;
+using testing::ShownNamed;
+using testing::TapAt;
+
+class Screens : public ::testing::Test, protected testing::EngineOnSave {
 protected:
     void SetUp() override {
-        dir = (std::filesystem::temp_directory_path() / ("gf-screens-" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(dir);
-        DataFolder::Set(dir);
-        DataFolder::Ensure();
-        Log::SetQuiet(true);
-        EngineConfig config;
-        config.seed = 11;
-        engine.emplace(config);
+        Start("gf-screens", std::nullopt, 11);
         BuildGameScene(*engine);
         Run(0.3);
         GameObject* managers = nullptr;
@@ -46,10 +46,7 @@ protected:
         ASSERT_NE(ui, nullptr);
         ASSERT_TRUE(ui->mainMenu && ui->endMoney && ui->endExpChest && ui->inputField);
     }
-    void TearDown() override {
-        engine.reset();
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { Stop(); }
 
     void Run(double seconds) {
         // Bounded by frames too: game time stands still while a tutorial panel is up.
@@ -57,32 +54,16 @@ protected:
         for (int frames = static_cast<int>(seconds * 30.0) + 3; frames > 0 && engine->time().timeDouble() < end - 1e-6; --frames)
             engine->Frame(1.0 / 30.0);
     }
-    GameObject* Find(const std::string& name) {
-        GameObject* found = nullptr;
-        engine->scene().ForEachObject([&](GameObject& o) { if (o.name == name) found = &o; });
-        return found;
-    }
-    bool Shown(const std::string& name) {
-        GameObject* o = Find(name);
-        return o && o->activeInHierarchy();
-    }
+    GameObject* Find(const std::string& name) { return FindLastNamed(*engine, name); }
+    bool Shown(const std::string& name) { return ShownNamed(*engine, name); }
     // A finger press and release on the middle of a node, as the window would report it.
     void Tap(const std::string& name) {
         GameObject* o = Find(name);
         ASSERT_NE(o, nullptr) << name;
-        auto* rt = o->GetComponent<RectTransform>();
-        const glm::vec2 mid = rt->rectMin() + rt->rectSize() * 0.5f;
-        const glm::vec3 c = rt->LocalToCanvas() * glm::vec3(mid, 1.0f);
-        const glm::vec2 px = rt->canvas()->CanvasToScreen({c.x, c.y});
-        engine->pointer().Press(px);
-        engine->Frame(1.0 / 30.0);
-        engine->pointer().Release(px);
-        engine->Frame(1.0 / 30.0);
+        TapAt(*engine, NodeCentre(*o->GetComponent<RectTransform>()), 1.0 / 30.0);
     }
     float Fill() { return ui->endExpChest->frontImage->fillAmount; }
 
-    std::string dir;
-    std::optional<Engine> engine;
     UI* ui = nullptr;
     GameManager* gm = nullptr;
 };

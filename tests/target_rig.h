@@ -1,6 +1,7 @@
 #pragma once
 // A scene for the sport targets: the real game manager with a recording screen, saving into a
 // temporary data folder, and thrown men that are plain balls with a hitter code.
+#include "data_folder_rig.h"
 #include "flight/iman.h"
 #include "game/game_manager.h"
 #include "game/ui.h"
@@ -60,18 +61,12 @@ struct BallMan : Component, IMan {
 };
 
 struct TargetRig {
-    std::string dir;
+    TempDataFolder folder;  // declared first: it goes after the engine
     std::optional<Engine> engine;
     GameManager* gm = nullptr;
     RecordingUI* ui = nullptr;
 
-    explicit TargetRig(const std::string& name) {
-        dir = (std::filesystem::temp_directory_path() /
-               (name + "-" + std::to_string(::getpid()) + "-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
-                  .string();
-        DataFolder::Set(dir);
-        DataFolder::Ensure();
+    explicit TargetRig(const std::string& name) : folder(name) {
         Log::SetQuiet(true);
         EngineConfig config;
         config.seed = 5;
@@ -90,7 +85,6 @@ struct TargetRig {
     ~TargetRig() {
         engine.reset();
         Log::SetQuiet(false);
-        std::filesystem::remove_all(dir);
     }
 
     Scene& scene() { return engine->scene(); }

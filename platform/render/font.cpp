@@ -127,7 +127,7 @@ float FontAtlas::Kern(uint32_t a, uint32_t b, bool bold) const {
            f->emScale;
 }
 
-float FontAtlas::Measure(const std::string& text, bool bold) {
+float FontAtlas::Measure(std::string_view text, bool bold) {
     float w = 0.0f;
     uint32_t prev = 0;
     for (size_t i = 0; i < text.size();) {
@@ -145,42 +145,42 @@ glm::vec2 FontAtlas::Layout(const std::string& text, bool bold, float lineSpacin
     quads.clear();
     if (lineWidths) lineWidths->clear();
     if (lineOfQuad) lineOfQuad->clear();
-    // Split into lines: hard breaks, then greedy wrapping at spaces.
-    std::vector<std::string> lines;
+    // Split into lines: hard breaks, then greedy wrapping at spaces. Each line is a piece of `text`.
+    const std::string_view all(text);
+    lines_.clear();
     size_t start = 0;
-    while (start <= text.size()) {
-        size_t nl = text.find('\n', start);
-        if (nl == std::string::npos) nl = text.size();
-        std::string para = text.substr(start, nl - start);
+    while (start <= all.size()) {
+        size_t nl = all.find('\n', start);
+        if (nl == std::string_view::npos) nl = all.size();
+        const std::string_view para = all.substr(start, nl - start);
         if (maxWidth > 0.0f && Measure(para, bold) > maxWidth) {
-            std::string line;
-            size_t p = 0;
+            // The line so far is para[lb, le); its words are joined by the spaces between them.
+            size_t lb = 0, le = 0, p = 0;
             while (p < para.size()) {
                 size_t sp = para.find(' ', p);
-                if (sp == std::string::npos) sp = para.size();
-                const std::string word = para.substr(p, sp - p);
-                const std::string trial = line.empty() ? word : line + " " + word;
-                if (!line.empty() && Measure(trial, bold) > maxWidth) {
-                    lines.push_back(line);
-                    line = word;
-                } else {
-                    line = trial;
+                if (sp == std::string_view::npos) sp = para.size();
+                if (le == lb) {
+                    lb = p;
+                } else if (Measure(para.substr(lb, sp - lb), bold) > maxWidth) {
+                    lines_.push_back(para.substr(lb, le - lb));
+                    lb = p;
                 }
+                le = sp;
                 p = sp + 1;
             }
-            lines.push_back(line);
+            lines_.push_back(para.substr(lb, le - lb));
         } else {
-            lines.push_back(para);
+            lines_.push_back(para);
         }
         start = nl + 1;
     }
     const float lh = lineHeight_ * lineSpacing;
     float blockW = 0.0f;
-    for (size_t li = 0; li < lines.size(); ++li) {
+    for (size_t li = 0; li < lines_.size(); ++li) {
         float pen = 0.0f;
         const float baseline = -ascent_ - lh * static_cast<float>(li);
         uint32_t prev = 0;
-        const std::string& s = lines[li];
+        const std::string_view s = lines_[li];
         for (size_t i = 0; i < s.size();) {
             const uint32_t cp = Utf8Next(s, i);
             if (prev) pen += Kern(prev, cp, bold);
@@ -199,7 +199,7 @@ glm::vec2 FontAtlas::Layout(const std::string& text, bool bold, float lineSpacin
         if (lineWidths) lineWidths->push_back(pen);
         blockW = std::max(blockW, pen);
     }
-    const float blockH = lineHeight_ + lh * static_cast<float>(lines.size() - 1);
+    const float blockH = lineHeight_ + lh * static_cast<float>(lines_.size() - 1);
     return {blockW, blockH};
 }
 

@@ -10,6 +10,7 @@
 #include <glm/vec4.hpp>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -54,7 +55,7 @@ public:
                      std::vector<GlyphQuad>& quads, std::vector<float>* lineWidths = nullptr,
                      std::vector<int>* lineOfQuad = nullptr);
     // Width of a single line in em.
-    float Measure(const std::string& text, bool bold);
+    float Measure(std::string_view text, bool bold);
 
     // Lays text out in a rectangle as the overlay draws it (rectangle min corner and size, y up;
     // wrapWidth > 0 wraps; autoSize shrinks to fit): the font size used, the block's top-left corner
@@ -81,6 +82,7 @@ private:
     int cursorX_ = 1, cursorY_ = 1, rowH_ = 0;
     float lineHeight_ = 1.2f, ascent_ = 0.95f;
     RowChanges changes_{kSize};
+    std::vector<std::string_view> lines_;  // Layout's lines, kept so a layout allocates nothing
     bool ok_ = false;
 };
 

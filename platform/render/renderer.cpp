@@ -407,12 +407,20 @@ struct Renderer::Impl {
     std::array<MeshData, 40> meshes{};  // 8 shapes in each MeshDetail: fine, medium, coarse, tiny, smooth
     std::array<glm::vec3, 8> boundsMin{}, boundsMax{};
     GLuint skyVao = 0, skyVbo = 0;
-    GLuint meshVao = 0, meshVbo = 0, meshIbo = 0;
-    size_t meshVboCapacity = 0, meshIboCapacity = 0;
+    // Streamed vertices: each frame writes to buffers of its own, used again kFramesInFlight frames
+    // later, when the frame that drew from them is done. Storage is made anew only to grow: made
+    // each frame, it is an allocation in some drivers, and writing a buffer still being drawn from
+    // makes the driver wait or copy. The quads take one buffer per batch drawn in the frame.
+    static constexpr size_t kFramesInFlight = 3;
+    struct StreamBuffer {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        size_t vboCapacity = 0, iboCapacity = 0;
+    };
+    std::array<StreamBuffer, kFramesInFlight> meshStreams{};
+    std::array<std::vector<StreamBuffer>, kFramesInFlight> quadStreams;
+    size_t frameSlot = 0, quadStreamsUsed = 0;
     std::vector<MeshVertex> meshVerts;
     std::vector<uint32_t> meshIndices;
-    GLuint quadVao = 0, quadVbo = 0;
-    size_t quadCapacity = 0;
     GLuint spriteTex = 0, fontTex = 0;
     uint64_t fontVersion = 0;
     // The sprite texture holds the atlas's top spriteRows rows; each sprite is painted and sent the
@@ -455,8 +463,25 @@ struct Renderer::Impl {
     std::vector<float> lineWidthScratch;
     std::vector<int> lineOfScratch;
     std::string fieldShown;  // a long name shortened to fit its field
-    std::vector<std::pair<glm::vec2, glm::vec2>> labelPos;
-    std::vector<glm::vec4> labelUvs;
+    // Kept from frame to frame, so a steady frame allocates nothing: the text being laid out, the
+    // batches, the receivers' tops, a line's points, the canvases and the sprites in depth order.
+    std::vector<std::pair<glm::vec2, glm::vec2>> textPos;
+    std::vector<glm::vec4> textUvs;
+    QuadBatch shadowBatch, normalBatch, onTopBatch, additiveBatch, overlayBatch, overlayAdditive;
+    struct Top {
+        glm::vec2 min, max;
+        float y;
+    };
+    std::vector<Top> tops;
+    std::vector<glm::vec3> linePts, lineSides;
+    std::vector<float> lineDist;
+    std::vector<Canvas*> canvases;
+    struct SpriteAtDepth {
+        float depth;
+        size_t index;
+        const SpriteRenderer* sprite;
+    };
+    std::vector<SpriteAtDepth> spriteOrder;
 
     // Per-frame view.
     glm::mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
@@ -466,13 +491,11 @@ struct Renderer::Impl {
     explicit Impl(Engine& e) : engine(e), spriteReg(e.System<Sprites>()), font(e.System<Fonts>().atlas) {}
     ~Impl() {
         if (!ready) return;
-        glDeleteVertexArrays(1, &meshVao);
-        glDeleteBuffers(1, &meshVbo);
-        glDeleteBuffers(1, &meshIbo);
+        for (StreamBuffer& m : meshStreams) DeleteStream(m);
+        for (auto& pool : quadStreams)
+            for (StreamBuffer& q : pool) DeleteStream(q);
         glDeleteVertexArrays(1, &skyVao);
         glDeleteBuffers(1, &skyVbo);
-        glDeleteVertexArrays(1, &quadVao);
-        glDeleteBuffers(1, &quadVbo);
         glDeleteTextures(1, &spriteTex);
         glDeleteTextures(1, &fontTex);
         glDeleteProgram(meshProg);
@@ -482,6 +505,12 @@ struct Renderer::Impl {
     }
 
     bool Init();
+    static void DeleteStream(StreamBuffer& s) {
+        glDeleteVertexArrays(1, &s.vao);
+        glDeleteBuffers(1, &s.vbo);
+        if (s.ibo) glDeleteBuffers(1, &s.ibo);
+    }
+    static StreamBuffer NewQuadStream();
     void UploadTextures();
     // Makes sure the sprite's pixels are in the texture; its uv pulled in by half a texel.
     glm::vec4 SpriteUv(const SpriteInfo& si) {
@@ -514,9 +543,9 @@ struct Renderer::Impl {
     void TextQuads(const std::string& s, bool bold, float size, float lineSpacing, float wrapWidth, TextAlign align,
                    glm::vec2 rectMin, glm::vec2 rectSize, bool autoSize, std::vector<std::pair<glm::vec2, glm::vec2>>& pos,
                    std::vector<glm::vec4>& uvs, float* usedSize);
+    template <class Place>
     void EmitText(const std::vector<std::pair<glm::vec2, glm::vec2>>& pos, const std::vector<glm::vec4>& uvs,
-                  const std::function<glm::vec3(glm::vec2)>& place, const Text* style, const Color& color, float size,
-                  float pixelsPerEm, QuadBatch& b);
+                  const Place& place, const Text* style, const Color& color, float size, float pixelsPerEm, QuadBatch& b);
 };
 
 bool Renderer::Impl::Init() {
@@ -560,13 +589,13 @@ bool Renderer::Impl::Init() {
         meshes[static_cast<size_t>(i)] = BuildPrimitive(shape, static_cast<MeshDetail>(i / 8));
         if (i < 8) PrimitiveBounds(shape, boundsMin[static_cast<size_t>(i)], boundsMax[static_cast<size_t>(i)]);
     }
-    glGenVertexArrays(1, &meshVao);
-    glBindVertexArray(meshVao);
-    glGenBuffers(1, &meshVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, meshVbo);
-    glGenBuffers(1, &meshIbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIbo);
-    {
+    for (StreamBuffer& ms : meshStreams) {
+        glGenVertexArrays(1, &ms.vao);
+        glBindVertexArray(ms.vao);
+        glGenBuffers(1, &ms.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, ms.vbo);
+        glGenBuffers(1, &ms.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ms.ibo);
         const GLsizei st = sizeof(MeshVertex);
         auto at = [](size_t field) { return reinterpret_cast<const void*>(field); };
         glEnableVertexAttribArray(0);
@@ -594,19 +623,11 @@ bool Renderer::Impl::Init() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
 
-    glGenVertexArrays(1, &quadVao);
-    glBindVertexArray(quadVao);
-    glGenBuffers(1, &quadVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    const GLsizei stride = sizeof(QuadVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, extra)));
+    // Enough quad buffers for the batches of a usual frame; more are made if a frame needs them.
+    for (auto& pool : quadStreams) {
+        pool.reserve(16);
+        for (int i = 0; i < 8; ++i) pool.push_back(NewQuadStream());
+    }
     glBindVertexArray(0);
 
     glGenTextures(1, &fontTex);
@@ -622,6 +643,35 @@ bool Renderer::Impl::Init() {
     ready = true;
     return true;
 }
+
+Renderer::Impl::StreamBuffer Renderer::Impl::NewQuadStream() {
+    StreamBuffer q;
+    glGenVertexArrays(1, &q.vao);
+    glBindVertexArray(q.vao);
+    glGenBuffers(1, &q.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, q.vbo);
+    const GLsizei stride = sizeof(QuadVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, extra)));
+    return q;
+}
+
+namespace {
+// Writes `bytes` at the start of the bound buffer, growing its storage (doubling) when too small.
+void StreamUpload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+}  // namespace
 
 // A texture as tall as the atlas's rows in use, not the whole atlas: on a software renderer a texture's
 // storage is the process's own memory. Grown by a quarter at least, as pictures are added.
@@ -735,7 +785,7 @@ void Renderer::Impl::Gather() {
     worldTexts.clear();
     sun = nullptr;
     const float alpha = engine.time().interpolationAlpha();
-    std::function<void(Transform&, bool)> walk = [&](Transform& t, bool underCanvas) {
+    auto walk = [&](auto& self, Transform& t, bool underCanvas) -> void {
         GameObject& obj = t.gameObject();
         if (!obj.activeSelf() || obj.destroyed()) return;
         for (const auto& c : obj.components()) {
@@ -787,9 +837,9 @@ void Renderer::Impl::Gather() {
             }
         }
         if (underCanvas) return;
-        for (Transform* child : t.children()) walk(*child, false);
+        for (Transform* child : t.children()) self(self, *child, false);
     };
-    for (GameObject* root : engine.scene().roots()) walk(root->transform(), false);
+    for (GameObject* root : engine.scene().roots()) walk(walk, root->transform(), false);
 }
 
 void Renderer::Impl::DrawSky(const RenderSettings& rs) {
@@ -862,16 +912,11 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
     const size_t waterEnd = meshIndices.size();
     fill(transparent);
 
-    glBindVertexArray(meshVao);
-    glBindBuffer(GL_ARRAY_BUFFER, meshVbo);
-    const size_t vbytes = meshVerts.size() * sizeof(MeshVertex), ibytes = meshIndices.size() * sizeof(uint32_t);
-    if (vbytes > meshVboCapacity) meshVboCapacity = std::max(vbytes, meshVboCapacity * 2);
-    if (ibytes > meshIboCapacity) meshIboCapacity = std::max(ibytes, meshIboCapacity * 2);
-    // Fresh storage each frame, so the driver need not wait for the last frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshVboCapacity), nullptr, GL_STREAM_DRAW);
-    if (vbytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), meshVerts.data());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshIboCapacity), nullptr, GL_STREAM_DRAW);
-    if (ibytes) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), meshIndices.data());
+    StreamBuffer& ms = meshStreams[frameSlot];
+    glBindVertexArray(ms.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, ms.vbo);
+    StreamUpload(GL_ARRAY_BUFFER, ms.vboCapacity, meshVerts.data(), meshVerts.size() * sizeof(MeshVertex));
+    StreamUpload(GL_ELEMENT_ARRAY_BUFFER, ms.iboCapacity, meshIndices.data(), meshIndices.size() * sizeof(uint32_t));
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -926,11 +971,7 @@ void Renderer::Impl::BlobShadows(const RenderSettings& rs, QuadBatch& b) {
     const glm::vec4 su = SpriteUv(*si);
     const glm::vec2 uv[4] = {{su.x, su.w}, {su.z, su.w}, {su.z, su.y}, {su.x, su.y}};
     // World boxes of the receivers' tops.
-    struct Top {
-        glm::vec2 min, max;
-        float y;
-    };
-    std::vector<Top> tops;
+    tops.clear();
     auto worldBox = [&](MeshShape s, const glm::mat4& m, glm::vec3& mn, glm::vec3& mx) {
         const glm::vec3 lo = boundsMin[static_cast<size_t>(s)], hi = boundsMax[static_cast<size_t>(s)];
         mn = glm::vec3(1e30f);
@@ -984,11 +1025,16 @@ void Renderer::Impl::BlobShadows(const RenderSettings& rs, QuadBatch& b) {
 
 void Renderer::Impl::WorldSprites(QuadBatch& normal, QuadBatch& onTop) {
     const float alpha = engine.time().interpolationAlpha();
-    // Far ones first, so nearer pictures blend over them.
-    std::stable_sort(sprites.begin(), sprites.end(), [&](const SpriteRenderer* a, const SpriteRenderer* b) {
-        return glm::dot(a->transform().position() - camPos, camFwd) > glm::dot(b->transform().position() - camPos, camFwd);
+    // Far ones first, so nearer pictures blend over them; equals keep their order (a stable sort
+    // would take a buffer each frame).
+    spriteOrder.clear();
+    for (size_t i = 0; i < sprites.size(); ++i)
+        spriteOrder.push_back({glm::dot(sprites[i]->transform().position() - camPos, camFwd), i, sprites[i]});
+    std::sort(spriteOrder.begin(), spriteOrder.end(), [](const SpriteAtDepth& a, const SpriteAtDepth& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
     });
-    for (const SpriteRenderer* sr : sprites) {
+    for (const SpriteAtDepth& sd : spriteOrder) {
+        const SpriteRenderer* sr = sd.sprite;
         const Sprite sp = sr->sprite ? sr->sprite : white;
         if (!sp) continue;
         const SpriteInfo* si = sp.info();
@@ -1059,10 +1105,12 @@ void Renderer::Impl::Lines(QuadBatch& b) {
     for (const LineRenderer* lr : lines) {
         const int n = std::min<int>(lr->positionCount(), static_cast<int>(lr->positions().size()));
         if (n < 2) continue;
-        std::vector<glm::vec3> pts(static_cast<size_t>(n));
+        std::vector<glm::vec3>& pts = linePts;
+        pts.resize(static_cast<size_t>(n));
         const glm::mat4 m = lr->useWorldSpace ? glm::mat4(1.0f) : lr->transform().localToWorldMatrix();
         for (int i = 0; i < n; ++i) pts[static_cast<size_t>(i)] = glm::vec3(m * glm::vec4(lr->positions()[static_cast<size_t>(i)], 1.0f));
-        std::vector<float> dist(pts.size(), 0.0f);
+        std::vector<float>& dist = lineDist;
+        dist.assign(pts.size(), 0.0f);
         for (size_t i = 1; i < pts.size(); ++i) dist[i] = dist[i - 1] + glm::length(pts[i] - pts[i - 1]);
         const float total = std::max(dist.back(), 1e-6f);
         auto sideAt = [&](const glm::vec3& p, const glm::vec3& tangent, float d) {
@@ -1101,7 +1149,8 @@ void Renderer::Impl::Lines(QuadBatch& b) {
                 }
             }
         } else {
-            std::vector<glm::vec3> sides(pts.size());
+            std::vector<glm::vec3>& sides = lineSides;
+            sides.resize(pts.size());
             for (size_t i = 0; i < pts.size(); ++i) {
                 const glm::vec3 prev = pts[i > 0 ? i - 1 : 0], next = pts[std::min(i + 1, pts.size() - 1)];
                 glm::vec3 t = next - prev;
@@ -1135,9 +1184,10 @@ void Renderer::Impl::TextQuads(const std::string& s, bool bold, float size, floa
     }
 }
 
+template <class Place>
 void Renderer::Impl::EmitText(const std::vector<std::pair<glm::vec2, glm::vec2>>& pos, const std::vector<glm::vec4>& uvs,
-                              const std::function<glm::vec3(glm::vec2)>& place, const Text* style, const Color& color,
-                              float size, float pixelsPerEm, QuadBatch& b) {
+                              const Place& place, const Text* style, const Color& color, float size, float pixelsPerEm,
+                              QuadBatch& b) {
     const float edge = 0.5f;
     const float distPerEm = static_cast<float>(FontAtlas::kOnEdge) / FontAtlas::kPadPx * FontAtlas::kBakePx / 255.0f;
     auto pass = [&](glm::vec2 offset, const Color& c, float e) {
@@ -1160,8 +1210,8 @@ void Renderer::Impl::EmitText(const std::vector<std::pair<glm::vec2, glm::vec2>>
 
 void Renderer::Impl::WorldText(const Text& t, QuadBatch& b) {
     if (t.text.empty()) return;
-    std::vector<std::pair<glm::vec2, glm::vec2>> pos;
-    std::vector<glm::vec4> uvs;
+    std::vector<std::pair<glm::vec2, glm::vec2>>& pos = textPos;
+    std::vector<glm::vec4>& uvs = textUvs;
     const float size = t.fontSize / 100.0f;
     TextQuads(t.text, t.bold, size, t.lineSpacing, 0.0f, t.alignment, {0, 0}, {0, 0}, false, pos, uvs, nullptr);
     // Centre the block on the object.
@@ -1199,9 +1249,9 @@ void Renderer::Impl::ScreenLabelQuads(int width, int height, QuadBatch& b) {
             b.Quad(p, uv, f->color);
         }
         const float em = t->fontSize / 100.0f;
-        TextQuads(label->shown, t->bold, em, t->lineSpacing, 0.0f, TextAlign::Center, {0, 0}, {0, 0}, false, labelPos,
-                  labelUvs, nullptr);
-        EmitText(labelPos, labelUvs, place, t, t->color, em, em * k, b);
+        TextQuads(label->shown, t->bold, em, t->lineSpacing, 0.0f, TextAlign::Center, {0, 0}, {0, 0}, false, textPos,
+                  textUvs, nullptr);
+        EmitText(textPos, textUvs, place, t, t->color, em, em * k, b);
     }
 }
 
@@ -1231,17 +1281,12 @@ void Renderer::Impl::Flush(QuadBatch& b, bool additive, RenderStats& stats) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     else
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(quadVao);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    const size_t bytes = b.verts.size() * sizeof(QuadVertex);
-    if (bytes > quadCapacity) {
-        quadCapacity = std::max(bytes, quadCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity), nullptr, GL_STREAM_DRAW);
-    } else {
-        // Orphan the old storage so the driver need not wait for the last draw.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), b.verts.data());
+    std::vector<StreamBuffer>& pool = quadStreams[frameSlot];
+    if (quadStreamsUsed == pool.size()) pool.push_back(NewQuadStream());
+    StreamBuffer& qs = pool[quadStreamsUsed++];
+    glBindVertexArray(qs.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, qs.vbo);
+    StreamUpload(GL_ARRAY_BUFFER, qs.vboCapacity, b.verts.data(), b.verts.size() * sizeof(QuadVertex));
     // Runs alternate picture, text, picture...; the first may be empty.
     size_t from = 0;
     for (size_t r = 0; r <= b.textRuns.size(); ++r) {
@@ -1337,7 +1382,9 @@ void Renderer::Impl::DrawImage(const Image& img, const RectTransform& rt, const 
         const Fan before = RadialFan(img.fillMethod, img.fillOrigin, img.fillClockwise, start);
         if (img.fillClockwise) fan.to = before.from; else fan.from = before.to;
     }
-    std::vector<float> angles{fan.from, fan.to};
+    // The fan's ends and the corners inside it: two and at most eight.
+    std::array<float, 10> angles{fan.from, fan.to};
+    size_t n = 2;
     const glm::vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (const glm::vec2& q : corners) {
         const glm::vec2 d = q - fan.center;
@@ -1345,13 +1392,13 @@ void Renderer::Impl::DrawImage(const Image& img, const RectTransform& rt, const 
         float a = glm::degrees(std::atan2(d.y, d.x));
         while (a < fan.from) a += 360.0f;
         while (a - 360.0f >= fan.from) a -= 360.0f;
-        if (a > fan.from && a < fan.to) angles.push_back(a);
-        if (a + 360.0f < fan.to) angles.push_back(a + 360.0f);
+        if (a > fan.from && a < fan.to) angles[n++] = a;
+        if (a + 360.0f < fan.to) angles[n++] = a + 360.0f;
     }
-    std::sort(angles.begin(), angles.end());
+    std::sort(angles.begin(), angles.begin() + static_cast<std::ptrdiff_t>(n));
     const glm::vec3 pc = place(lo + fan.center * size);
     const glm::vec2 uc = uvAt(fan.center);
-    for (size_t i = 1; i < angles.size(); ++i) {
+    for (size_t i = 1; i < n; ++i) {
         if (angles[i] - angles[i - 1] < 1e-4f) continue;
         const glm::vec2 a = RayExit(fan.center, angles[i - 1]), c = RayExit(fan.center, angles[i]);
         b.Tri(pc, place(lo + a * size), place(lo + c * size), uc, uvAt(a), uvAt(c), col);
@@ -1360,8 +1407,8 @@ void Renderer::Impl::DrawImage(const Image& img, const RectTransform& rt, const 
 
 void Renderer::Impl::DrawText(const Text& t, const std::string& s, const Color& color, const RectTransform& rt,
                               const glm::mat3& m, QuadBatch& b, float scaleFactor) {
-    std::vector<std::pair<glm::vec2, glm::vec2>> pos;
-    std::vector<glm::vec4> uvs;
+    std::vector<std::pair<glm::vec2, glm::vec2>>& pos = textPos;
+    std::vector<glm::vec4>& uvs = textUvs;
     const glm::vec2 lo = rt.rectMin(), size = rt.rectSize();
     float used = t.fontSize;
     TextQuads(s, t.bold, t.fontSize, t.lineSpacing, t.wrap ? size.x : 0.0f, t.alignment, lo, size, t.autoSize, pos, uvs,
@@ -1383,8 +1430,8 @@ void Renderer::Impl::DrawField(const InputField& f, const RectTransform& rt, con
     style.fontSize = fontSize;
     style.bold = f.bold;
     style.alignment = f.alignment;
-    std::vector<std::pair<glm::vec2, glm::vec2>> pos;
-    std::vector<glm::vec4> uvs;
+    std::vector<std::pair<glm::vec2, glm::vec2>>& pos = textPos;
+    std::vector<glm::vec4>& uvs = textUvs;
     auto place = [&](glm::vec2 p) { return glm::vec3(glm::vec2(m * glm::vec3(p, 1.0f)), 0.0f); };
     if (!(empty && f.isFocused())) {
         TextQuads(s, f.bold, fontSize, 1.0f, 0.0f, f.alignment, lo, size, false, pos, uvs, nullptr);
@@ -1395,7 +1442,7 @@ void Renderer::Impl::DrawField(const InputField& f, const RectTransform& rt, con
     if (std::fmod(engine.time().unscaledTime(), 1.0f) > 0.55f) return;
     const std::string& txt = f.text();
     const float fullW = font.Measure(txt, f.bold) * fontSize;
-    const float preW = font.Measure(txt.substr(0, Utf8Offset(txt, f.caretPosition())), f.bold) * fontSize;
+    const float preW = font.Measure(std::string_view(txt).substr(0, Utf8Offset(txt, f.caretPosition())), f.bold) * fontSize;
     const float lh = font.lineHeight() * fontSize;
     const glm::vec2 blockOrigin = glm::vec2(lo.x, lo.y + size.y) + AlignBlock(f.alignment, size, {fullW, lh});
     const float x = blockOrigin.x + preW;
@@ -1415,12 +1462,14 @@ void Renderer::Impl::Overlay(int width, int height, RenderStats& stats) {
     ov.screenSize = {width, height};
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
-    QuadBatch b, add;
-    for (Canvas* canvas : ov.Canvases()) {
+    QuadBatch& b = overlayBatch;
+    QuadBatch& add = overlayAdditive;
+    ov.Canvases(canvases);
+    for (Canvas* canvas : canvases) {
         const glm::vec2 cs = canvas->size();
         const float sf = canvas->scaleFactor();
         SetQuadView(glm::ortho(0.0f, cs.x, 0.0f, cs.y, -1.0f, 1.0f), nullptr);
-        std::function<void(Transform&, const glm::mat3&)> walk = [&](Transform& t, const glm::mat3& post) {
+        auto walk = [&](auto& self, Transform& t, const glm::mat3& post) -> void {
             GameObject& obj = t.gameObject();
             if (!obj.activeSelf() || obj.destroyed()) return;
             glm::mat3 childPost = post;
@@ -1461,9 +1510,9 @@ void Renderer::Impl::Overlay(int width, int height, RenderStats& stats) {
                     }
                 }
             }
-            for (Transform* child : t.children()) walk(*child, childPost);
+            for (Transform* child : t.children()) self(self, *child, childPost);
         };
-        walk(canvas->transform(), glm::mat3(1.0f));
+        walk(walk, canvas->transform(), glm::mat3(1.0f));
         Flush(b, false, stats);
     }
 }
@@ -1483,6 +1532,12 @@ void Renderer::Render(int width, int height) {
     stats_ = {};
     Impl& r = *impl_;
     if (!r.ready || width <= 0 || height <= 0) return;
+    r.frameSlot = (r.frameSlot + 1) % Impl::kFramesInFlight;
+    r.quadStreamsUsed = 0;
+    for (QuadBatch* b : {&r.shadowBatch, &r.normalBatch, &r.onTopBatch, &r.additiveBatch, &r.overlayBatch, &r.overlayAdditive}) {
+        b->verts.clear();
+        b->textRuns.clear();
+    }
     RenderSettings& rs = r.engine.System<RenderSettings>();
     const CameraState& cam = r.engine.System<MainCamera>().state;
     r.camPos = cam.position;
@@ -1515,7 +1570,7 @@ void Renderer::Render(int width, int height) {
     r.DrawSky(rs);
 
     // Everything with alpha: shadows, sprites, particles, lines, then what stays on top.
-    QuadBatch shadows, normal, onTop, additive;
+    QuadBatch &shadows = r.shadowBatch, &normal = r.normalBatch, &onTop = r.onTopBatch, &additive = r.additiveBatch;
     r.SetQuadView(r.viewProj, nullptr);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

@@ -4,7 +4,7 @@
 
 namespace gf {
 
-uint32_t Utf8Next(const std::string& s, size_t& i) {
+uint32_t Utf8Next(std::string_view s, size_t& i) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char c = byte(i);
     int extra = 0;

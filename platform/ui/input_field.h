@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gf {
@@ -69,6 +70,6 @@ int Utf8Length(const std::string& s);
 // Byte offset of code point `index` (clamped to the end).
 size_t Utf8Offset(const std::string& s, int index);
 // Decodes one code point at byte i and advances i; malformed bytes give U+FFFD.
-uint32_t Utf8Next(const std::string& s, size_t& i);
+uint32_t Utf8Next(std::string_view s, size_t& i);
 
 }  // namespace gf
