@@ -128,6 +128,7 @@ int RunHeadless(const RunOptions& o) {
     EngineConfig config;
     config.seed = o.seed;
     config.headless = true;
+    config.neverDrawn = o.screenshot.empty();
     Engine engine(config);
     const bool screenshot = !o.screenshot.empty();
     engine.System<Overlay>().screenSize = {o.width, o.height};

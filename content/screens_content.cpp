@@ -183,6 +183,8 @@ std::function<Sprite(int)> CarSpriteSource(Engine& engine) {
     auto pictures = std::make_shared<std::unique_ptr<CarPictures>>();
     Engine* game = &engine;
     return [pictures, game](int number) {
+        // A picture nobody will ever see is not worth a studio render.
+        if (game->config().neverDrawn) return game->System<Sprites>().Get("car");
         if (!*pictures) {
             GameManager* gm = GameManager::Instance;
             PlayerController* player = gm ? gm->playerController.get() : nullptr;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 
 namespace gf {
@@ -36,6 +37,29 @@ TEST(EngineSystems, ASystemMadeInsideAHookJoinsWithoutDisturbingTheWalk) {
     EXPECT_EQ(e.System<Counter<1>>().frames, 2);
     EXPECT_EQ(e.System<Counter<-24>>().frames, 2);
     EXPECT_EQ(e.System<Counter<50>>().frames, 2);
+}
+
+// Each engine has its own systems: a lookup made in one engine never hands out another's, nor one
+// of an engine that is gone.
+TEST(EngineSystems, EachEngineFindsOnlyItsOwnSystems) {
+    auto first = std::make_unique<Engine>();
+    Counter<7>& mine = first->System<Counter<7>>();
+    mine.frames = 5;
+    EXPECT_EQ(first->FindSystem<Counter<7>>(), &mine);
+    EXPECT_EQ(&first->System<Counter<7>>(), &mine);
+
+    Engine second;
+    EXPECT_EQ(second.FindSystem<Counter<7>>(), nullptr);
+    Counter<7>& theirs = second.System<Counter<7>>();
+    EXPECT_NE(&theirs, &mine);
+    EXPECT_EQ(theirs.frames, 0);
+    EXPECT_EQ(first->FindSystem<Counter<7>>(), &mine);
+
+    first.reset();
+    Engine third;
+    EXPECT_EQ(third.FindSystem<Counter<7>>(), nullptr);
+    EXPECT_EQ(third.System<Counter<7>>().frames, 0);
+    EXPECT_EQ(second.FindSystem<Counter<7>>(), &theirs);
 }
 
 } // namespace

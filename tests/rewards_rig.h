@@ -59,11 +59,12 @@ struct RewardsRig {
     void WriteSave(const SaveData& data) const { ASSERT_TRUE(SaveManager::SaveGameData(data)); }
     Preferences PrefsOnDisk() const { return Preferences(DataFolder::File("prefs.json")); }
 
-    void Boot(uint32_t seed = 11) {
+    void Boot(uint32_t seed = 11, bool neverDrawn = false) {
         engine.reset();
         EngineConfig config;
         config.seed = seed;
         config.headless = true;
+        config.neverDrawn = neverDrawn;
         engine.emplace(config);
         if (kind == Scene::Game) {
             BuildGameScene(*engine);

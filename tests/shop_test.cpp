@@ -87,6 +87,26 @@ TEST(Shop, SlotsShowPicturesOfUnlockedCarsAndTheLockOtherwise) {
     EXPECT_FALSE(locked.slotImage->enabled());
 }
 
+// A run that never draws (headless, no screenshot) shows the plain car shape instead of rendering
+// pictures; any other run renders them where OpenGL can be had.
+TEST(Shop, CarPicturesAreRenderedOnlyWhereTheyCanBeSeen) {
+    for (bool neverDrawn : {true, false}) {
+        SCOPED_TRACE(neverDrawn);
+        RewardsRig rig("gf-shop-pictures");
+        rig.WriteSave(Saved({4}, 0));
+        rig.Boot(11, neverDrawn);
+        rig.OpenShop();
+        const Sprite picture = rig.shop->shopSlots[4]->slotImage->sprite;
+        ASSERT_TRUE(picture);
+        if (neverDrawn) {
+            EXPECT_EQ(picture.name(), "car");
+            EXPECT_FALSE(rig.engine->System<Sprites>().Has("car_picture_4"));
+        } else if (picture.name() != "car") {  // "car" where no OpenGL context can be made
+            EXPECT_EQ(picture.name(), "car_picture_4");
+        }
+    }
+}
+
 TEST(Shop, RandomUnlockPaysItsPageOnlyAndLeavesTheChosenCarAndTheOtherPages) {
     RewardsRig rig("gf-shop-random");
     rig.WriteSave(Saved({3, 10, 20}, 700 + 1250 * 2 + 100, 3));

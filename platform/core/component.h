@@ -16,9 +16,15 @@ class Collider;
 struct Collision;
 struct RoutineId { unsigned long long value = 0; };
 
+// A tag of the few component types looked up on hot paths (the overlay's layout), so GetComponent
+// finds them without a dynamic_cast. A tagged type declares `static constexpr ComponentKind kKind`
+// and passes it to the base constructor; its subclasses inherit the tag.
+enum class ComponentKind : unsigned char { Other, RectTransform, Canvas };
+
 class Component {
 public:
     Component() = default;
+    explicit Component(ComponentKind kind) : kind_(kind) {}
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component();
@@ -76,6 +82,7 @@ private:
     bool callbacksEnabled_ = false;  // OnEnable has run and OnDisable not yet
     bool pendingDestroy_ = false;
     int registrySlot_ = -1;
+    ComponentKind kind_ = ComponentKind::Other;
 };
 
 } // namespace gf

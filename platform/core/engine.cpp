@@ -4,9 +4,15 @@
 #include "platform/core/local_clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace gf {
+
+size_t NextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Engine::Engine(EngineConfig config) : config_(config) {
     const uint32_t seed = config_.seed ? config_.seed
@@ -21,6 +27,7 @@ Engine::~Engine() {
     scheduler_.reset();
     // Systems go last: components unregister from them while the scene is torn down.
     ordered_.clear();
+    slots_.clear();  // a system that looks another up while it goes finds it the slow way
     systems_.clear();
 }
 
@@ -39,6 +46,11 @@ void Engine::AddSystem(std::type_index key, std::unique_ptr<EngineSystem> s) {
     ordered_.push_back({s.get(), ++systemsAdded_});
     std::stable_sort(ordered_.begin(), ordered_.end(), [](auto& a, auto& b) { return a.system->order() < b.system->order(); });
     systems_.emplace(key, std::move(s));
+}
+
+void Engine::Remember(size_t slot, EngineSystem* system) const {
+    if (slot >= slots_.size()) slots_.resize(slot + 1, nullptr);
+    slots_[slot] = system;
 }
 
 void Engine::Register(Component& c) {

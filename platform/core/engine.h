@@ -18,6 +18,14 @@ namespace gf {
 
 class Component;
 
+// Each system type's slot in every engine's table of systems, handed out once per process on first use.
+size_t NextSystemSlot();
+template <class T>
+size_t SystemSlot() {
+    static const size_t slot = NextSystemSlot();
+    return slot;
+}
+
 // A service of the engine with hooks into the frame. Systems run in ascending order().
 class EngineSystem {
 public:
@@ -34,6 +42,9 @@ public:
 struct EngineConfig {
     uint32_t seed = 0;             // 0: seed from the clock
     bool headless = true;
+    // Nothing of this engine is ever drawn (headless with no screenshot): pictures only a player
+    // would see need not be made.
+    bool neverDrawn = false;
     int64_t localClockStartTicks = 0;  // 0: the real local clock; otherwise a virtual one from here
 };
 
@@ -56,20 +67,31 @@ public:
     // The local clock: 100 ns ticks since 1 January of year 1.
     int64_t LocalTicks() const;
 
-    // A system of type T, made on first use.
+    // A system of type T, made on first use. Looked up by the type's slot: hashing its name each
+    // time showed in every frame's cost.
     template <class T>
     T& System() {
+        const size_t slot = SystemSlot<T>();
+        if (slot < slots_.size() && slots_[slot]) return static_cast<T&>(*slots_[slot]);
         auto it = systems_.find(std::type_index(typeid(T)));
-        if (it != systems_.end()) return static_cast<T&>(*it->second);
+        if (it != systems_.end()) {
+            Remember(slot, it->second.get());
+            return static_cast<T&>(*it->second);
+        }
         auto s = std::make_unique<T>(*this);
         T& ref = *s;
         AddSystem(std::type_index(typeid(T)), std::move(s));
+        Remember(slot, &ref);
         return ref;
     }
     template <class T>
     T* FindSystem() const {
+        const size_t slot = SystemSlot<T>();
+        if (slot < slots_.size() && slots_[slot]) return static_cast<T*>(slots_[slot]);
         auto it = systems_.find(std::type_index(typeid(T)));
-        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+        if (it == systems_.end()) return nullptr;
+        Remember(slot, it->second.get());
+        return static_cast<T*>(it->second.get());
     }
 
     // One frame with `realSeconds` of real time since the last one.
@@ -87,6 +109,7 @@ public:
 
 private:
     void AddSystem(std::type_index key, std::unique_ptr<EngineSystem> s);
+    void Remember(size_t slot, EngineSystem* system) const;
     void RunPendingStarts();
     template <class F> void ForEachActive(F&& f);
     template <class F> void ForEachSystem(F&& f);
@@ -99,6 +122,7 @@ private:
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<Scene> scene_;
     std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
+    mutable std::vector<EngineSystem*> slots_;  // by SystemSlot<T>(); empty where not looked up yet
     struct OrderedSystem {
         EngineSystem* system;
         uint64_t added;  // systemsAdded_ when it joined

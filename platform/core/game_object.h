@@ -44,8 +44,13 @@ public:
     }
     template <class T>
     T* GetComponent() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy_) return t;
+        if constexpr (requires { T::kKind; }) {
+            for (auto& c : components_)
+                if (c->kind_ == T::kKind && !c->pendingDestroy_) return static_cast<T*>(c.get());
+        } else {
+            for (auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy_) return t;
+        }
         return nullptr;
     }
     template <class T>

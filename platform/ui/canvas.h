@@ -12,8 +12,11 @@
 
 namespace gf {
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::Canvas;
+    Canvas() : Component(kKind) {}
+
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
     // Fit the whole reference rectangle into the window; when off, matchWidthOrHeight decides.
     bool expand = true;

@@ -13,8 +13,11 @@ namespace gf {
 
 class Canvas;
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::RectTransform;
+    RectTransform() : Component(kKind) {}
+
     glm::vec2 anchorMin{0.5f, 0.5f};
     glm::vec2 anchorMax{0.5f, 0.5f};
     glm::vec2 anchoredPosition{0.0f};
