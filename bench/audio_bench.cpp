@@ -43,13 +43,14 @@ std::deque<gf::SoundData>& Sounds() {
         const gf::SoundBank bank = gf::ReadSoundBank(gf::SoundsAssetPath());
         for (const auto& [name, entry] : bank.sounds) {
             gf::SoundData& d = out.emplace_back();
-            d.samples = gf::RenderPatch(entry.patch, gf::Mixer::kSampleRate);
+            // Kept as the game keeps them: 16-bit.
+            d.pcm16 = gf::ToPcm16(gf::RenderPatch(entry.patch, gf::Mixer::kSampleRate));
             d.loop = true;
             d.maxVoices = 32;
         }
         for (const auto& [name, entry] : bank.music) {
             gf::SoundData& d = out.emplace_back();
-            d.samples = gf::RenderMusic(entry.track, bank.instruments, gf::Mixer::kSampleRate);
+            d.pcm16 = gf::RenderMusic16(entry.track, bank.instruments, gf::Mixer::kSampleRate);
             d.channels = 2;
             d.loop = true;
             d.bus = gf::AudioBus::Music;

@@ -21,10 +21,10 @@ read -r -a GAME_ARGS <<<"${GAME_ARGS:---autoplay --matches 1 --seed 5}"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
-# Max RSS of the command in MB, as the kernel counted it for the process.
+# Max RSS of the command in MB, as the kernel counted it for the process; a failed run says so.
 peak_mb() {
-  /usr/bin/time -f "%M" -o "$WORK/rss" "$@" >/dev/null 2>&1 || true
-  awk '{ printf "%.1f", $1 / 1024 }' "$WORK/rss"
+  /usr/bin/time -f "%M" -o "$WORK/rss" "$@" >/dev/null 2>&1 || echo "(exit $?: $*)" >&2
+  tail -n 1 "$WORK/rss" | awk '{ printf "%.1f", $1 / 1024 }'
 }
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 

@@ -200,10 +200,8 @@ void LoadSounds(Audio& audio, const SoundBank& bank) {
         s.maxVoices = 1;
         s.loop = true;
         s.bus = AudioBus::Music;
-        audio.DefineLater(name, [track = e.track, instruments] {
-            std::vector<float> samples = RenderMusic(track, *instruments, Audio::kSampleRate);
-            Normalize(samples);
-            return samples;
+        audio.DefineLater16(name, [track = e.track, instruments] {
+            return RenderMusic16(track, *instruments, Audio::kSampleRate);
         }, 2, s);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/audio/limiter.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/pcm16.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,53 @@ TEST_F(MixerRig, PausingFadesOutAndHoldsEveryVoiceWhereItWas) {
     const std::vector<float> resumed = Render(0.3f);
     EXPECT_GT(Peak(resumed), 0.3f);
     EXPECT_EQ(mixer.voicesPlaying(), 0) << "the rest of the sound played after the pause, then it ended";
+}
+
+// Sounds are kept as 16-bit samples: played off the sample grid, each one, mono and stereo, must sound
+// as its float form does, on the right channels, and end on the same frame. The float form is heard on
+// the left, the 16-bit one on the right (a stereo one with its channels swapped, so that a mix-up shows).
+TEST_F(MixerRig, A16BitSoundPlaysAsItsFloatFormDoes) {
+    const std::vector<float> tone = Sine(440.0f, 0.1f, 0.6f), other = Sine(1300.0f, 0.1f, 0.3f);
+    std::vector<float> stereo, swapped;
+    for (size_t i = 0; i < tone.size(); ++i) {
+        stereo.insert(stereo.end(), {tone[i], other[i]});
+        swapped.insert(swapped.end(), {other[i], tone[i]});
+    }
+    auto add16 = [this](const std::vector<float>& samples, int channels) {
+        SoundData& d = sounds.emplace_back();
+        d.pcm16 = ToPcm16(samples);
+        d.channels = channels;
+        const int id = static_cast<int>(sounds.size()) - 1;
+        mixer.Publish(id, &d);
+        return id;
+    };
+    struct Case {
+        const char* what;
+        int asFloat, as16;
+    };
+    const int mono = Add(tone);
+    const int mono16 = add16(tone, 1);
+    const int wide = Add(stereo);
+    sounds.back().channels = 2;
+    const int wide16 = add16(swapped, 2);
+    for (const Case c : {Case{"mono", mono, mono16}, Case{"stereo", wide, wide16}}) {
+        SCOPED_TRACE(c.what);
+        Play(c.asFloat, 1.0f, 0.77f, -1.0f);
+        Play(c.as16, 1.0f, 0.77f, 1.0f);
+        const std::vector<float> out = Render(0.2f);
+        float apart = 0.0f;
+        size_t lastLeft = 0, lastRight = 0;
+        for (size_t i = 0; i + 1 < out.size(); i += 2) {
+            apart = std::max(apart, std::abs(out[i] - out[i + 1]));
+            if (out[i] != 0.0f) lastLeft = i;
+            if (out[i + 1] != 0.0f) lastRight = i;
+        }
+        EXPECT_GT(Peak(out), 0.5f);
+        EXPECT_LT(apart, 2e-4f) << "as close as 16-bit rounding allows";
+        EXPECT_NEAR(static_cast<double>(lastLeft), static_cast<double>(lastRight), 2.0) << "ending together";
+        EXPECT_GT(lastLeft, static_cast<size_t>(2 * 0.1f / 0.77f * test::kRate * 0.95f)) << "played to its end";
+        EXPECT_EQ(mixer.voicesPlaying(), 0);
+    }
 }
 
 } // namespace

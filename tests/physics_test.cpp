@@ -247,6 +247,17 @@ TEST(Colliders, StaticMeshesHoldBodies) {
     Steps(e, 2);
 }
 
+// More resting contacts than the world keeps pooled (manifolds and pair algorithms): the rest are
+// made on the heap and hold as well.
+TEST(Colliders, MoreContactsThanThePoolsHoldAllHold) {
+    Engine e;
+    Ground(e);
+    std::vector<GameObject*> balls;
+    for (int i = 0; i < 1100; ++i) balls.push_back(&Ball(e, {2.0f * static_cast<float>(i % 34) - 34.0f, 0.6f, 2.0f * static_cast<float>(i / 34) - 34.0f}));
+    Steps(e, 25);
+    for (GameObject* b : balls) ASSERT_NEAR(b->transform().position().y, 0.5f, 0.05f) << b->transform().position().x;
+}
+
 TEST(Events, CollisionBeginFiresOnceWithTheOtherSide) {
     Engine e;
     GameObject& g = Ground(e);

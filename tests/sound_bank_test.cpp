@@ -87,6 +87,35 @@ TEST(SoundBank, LoopsAndMusicRepeatWithoutASeam) {
     }
 }
 
+// Music is kept as 16-bit samples mixed a piece at a time: it must be the float mix, scaled to full
+// scale and rounded, sample for sample. The fixture's loop is two seconds, not a whole number of
+// pieces, and its notes ring on up to two loops past its end.
+TEST(SoundBank, MusicIn16BitsIsTheWholeMixScaledAndRounded) {
+    const nlohmann::json doc = nlohmann::json::parse(R"({
+      "instruments": {
+        "pad": {"layers": [{"wave": "triangle", "env": [0.01, 0.1, 0.6, 0, 2.5]}]},
+        "pluck": {"layers": [{"wave": "saw", "env": [0.002, 0.2, 0, 0, 0.1]}]}
+      },
+      "music": {
+        "song": {"bpm": 240, "chords": [[60, 64, 67], [62, 65, 69]], "parts": [
+          {"instrument": "pad", "play": "chord", "pattern": "x.......x.......", "pan": -0.4},
+          {"instrument": "pluck", "play": "arp", "pattern": "x.x.x.x.x.x.x.xX", "octave": 1, "pan": 0.6}
+        ]}
+      }})");
+    const SoundBank bank = ParseSoundBank(doc, "test");
+    ASSERT_EQ(bank.music.size(), 1u);
+    const MusicTrack& track = bank.music.at("song").track;
+    std::vector<float> whole = RenderMusic(track, bank.instruments, test::kRate);
+    Normalize(whole);
+    const std::vector<int16_t> kept = RenderMusic16(track, bank.instruments, test::kRate);
+    ASSERT_EQ(kept.size(), whole.size());
+    ASSERT_EQ(kept.size(), 2u * 2 * test::kRate);
+    EXPECT_TRUE(kept == ToPcm16(whole));
+    int16_t top = 0;
+    for (int16_t s : kept) top = std::max<int16_t>(top, static_cast<int16_t>(std::abs(s)));
+    EXPECT_EQ(top, 32767);
+}
+
 TEST(SoundBank, TheSameDescriptionAlwaysGivesTheSameSamples) {
     EXPECT_EQ(Rendered("splash"), Rendered("splash"));  // noise included
 }

@@ -1,5 +1,6 @@
 #include "platform/audio/audio.h"
 
+#include "platform/audio/pcm16.h"
 #include "platform/audio/wav_file.h"
 #include "platform/camera/main_camera.h"
 #include "platform/core/log.h"
@@ -78,7 +79,11 @@ void Audio::EndOfFrame() {
     }
 }
 
-SoundId Audio::Define(const std::string& name, std::vector<float> samples, int channels, const SoundSettings& settings) {
+SoundId Audio::Define(const std::string& name, const std::vector<float>& samples, int channels, const SoundSettings& settings) {
+    return Define16(name, ToPcm16(samples), channels, settings);
+}
+
+SoundId Audio::Define16(const std::string& name, std::vector<int16_t> samples, int channels, const SoundSettings& settings) {
     if (channels != 1 && channels != 2) {
         Log::Error("audio: sound '" + name + "' has " + std::to_string(channels) + " channels; only 1 or 2 play");
         return {};
@@ -91,7 +96,7 @@ SoundId Audio::Define(const std::string& name, std::vector<float> samples, int c
     }
     toMake_.erase(id);
     auto data = std::make_unique<SoundData>();
-    data->samples = std::move(samples);
+    data->pcm16 = std::move(samples);
     data->channels = channels;
     data->gain = std::max(0.0f, settings.gain);
     data->loop = settings.loop;
@@ -112,6 +117,12 @@ SoundId Audio::Define(const std::string& name, std::vector<float> samples, int c
 
 SoundId Audio::DefineLater(const std::string& name, std::function<std::vector<float>()> make, int channels,
                            const SoundSettings& settings) {
+    return DefineLater16(name, [make = std::move(make)] { return make ? ToPcm16(make()) : std::vector<int16_t>{}; },
+                         channels, settings);
+}
+
+SoundId Audio::DefineLater16(const std::string& name, std::function<std::vector<int16_t>()> make, int channels,
+                             const SoundSettings& settings) {
     auto it = ids_.find(name);
     const int id = it != ids_.end() ? it->second : static_cast<int>(byId_.size());
     if (id >= Mixer::kMaxSounds) {
@@ -130,7 +141,7 @@ void Audio::Make(int id) {
     auto node = toMake_.extract(id);
     if (node.empty()) return;
     SoundToMake& m = node.mapped();
-    Define(m.name, m.make ? m.make() : std::vector<float>{}, m.channels, m.settings);
+    Define16(m.name, m.make ? m.make() : std::vector<int16_t>{}, m.channels, m.settings);
     if (musicWaits_ && musicName_ == m.name) {
         musicWaits_ = false;
         music_ = Start(SoundId{id}, 1.0f, 1.0f, 0.0f, kMusicFade);

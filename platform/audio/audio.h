@@ -51,12 +51,16 @@ public:
 
     // ---- sounds
     // Mono or interleaved stereo samples at kSampleRate. A name defined again gets the new samples.
-    SoundId Define(const std::string& name, std::vector<float> samples, int channels, const SoundSettings& settings);
+    // Every sound is kept as 16-bit samples (32767 is full scale); floats are rounded to them.
+    SoundId Define(const std::string& name, const std::vector<float>& samples, int channels, const SoundSettings& settings);
+    SoundId Define16(const std::string& name, std::vector<int16_t> samples, int channels, const SoundSettings& settings);
     // A sound made only when it is needed: when it is first played, or before that between frames (from
     // the second frame on, one sound a frame), so that start-up does not wait for all of them. A track
     // asked for by PlayMusic before it is made starts, with its fade, in the frame that makes it.
     SoundId DefineLater(const std::string& name, std::function<std::vector<float>()> make, int channels,
                         const SoundSettings& settings);
+    SoundId DefineLater16(const std::string& name, std::function<std::vector<int16_t>()> make, int channels,
+                          const SoundSettings& settings);
     // Sounds still to be made.
     size_t soundsToMake() const { return toMake_.size(); }
     // The sound of that name; an empty id when there is no output, or (with one log line) no such sound.
@@ -110,7 +114,7 @@ public:
 private:
     struct SoundToMake {
         std::string name;
-        std::function<std::vector<float>()> make;
+        std::function<std::vector<int16_t>()> make;
         int channels = 1;
         SoundSettings settings;
     };

@@ -1,5 +1,7 @@
 #include "platform/audio/mixer.h"
 
+#include "platform/audio/pcm16.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -25,6 +27,9 @@ void PanGains(float gain, float pan, int channels, float& left, float& right) {
     left = gain * std::cos(angle);
     right = gain * std::sin(angle);
 }
+
+float SampleAt(const float* s, uint32_t i) { return s[i]; }
+float SampleAt(const int16_t* s, uint32_t i) { return static_cast<float>(s[i]) * kPcm16Unit; }
 
 // Above the knee, a curve that bends towards full scale and never reaches it.
 float SoftClip(float x) {
@@ -163,8 +168,13 @@ void Mixer::Apply(const MixerCommand& c) {
 // One voice into its bus: linear interpolation, gains ramped across the block, the start and stop
 // fade, and a fade over the last 5 ms of a one-shot so that no buffer ends on a step.
 void Mixer::MixVoice(Voice& v, float* bus, int n) {
+    if (v.data->samples.empty()) MixVoice(v, v.data->pcm16.data(), bus, n);
+    else MixVoice(v, v.data->samples.data(), bus, n);
+}
+
+template <typename Sample>
+void Mixer::MixVoice(Voice& v, const Sample* s, float* bus, int n) {
     const SoundData& d = *v.data;
-    const float* s = d.samples.data();
     const uint32_t frames = d.frames();
     const uint64_t end = static_cast<uint64_t>(frames) << 32;
     const bool stereo = d.channels == 2;
@@ -201,12 +211,14 @@ void Mixer::MixVoice(Voice& v, float* bus, int n) {
             env = std::min(env, remaining / endFadeFrames);
         }
         if (stereo) {
-            const float l = s[2 * idx] + (s[2 * next] * tail - s[2 * idx]) * frac;
-            const float r = s[2 * idx + 1] + (s[2 * next + 1] * tail - s[2 * idx + 1]) * frac;
+            const float l0 = SampleAt(s, 2 * idx), r0 = SampleAt(s, 2 * idx + 1);
+            const float l = l0 + (SampleAt(s, 2 * next) * tail - l0) * frac;
+            const float r = r0 + (SampleAt(s, 2 * next + 1) * tail - r0) * frac;
             bus[2 * i] += l * gL * env;
             bus[2 * i + 1] += r * gR * env;
         } else {
-            const float x = (s[idx] + (s[next] * tail - s[idx]) * frac) * env;
+            const float x0 = SampleAt(s, idx);
+            const float x = (x0 + (SampleAt(s, next) * tail - x0) * frac) * env;
             bus[2 * i] += x * gL;
             bus[2 * i + 1] += x * gR;
         }

@@ -21,13 +21,15 @@ enum class AudioBus : uint8_t { Effects, Music };
 // A sound as the mixer plays it: interleaved samples at the mixer's rate.
 struct SoundData {
     std::vector<float> samples;
+    std::vector<int16_t> pcm16;        // or, where `samples` is empty, 16-bit ones (32767 is full scale)
     int channels = 1;                  // 1 or 2
     float gain = 1.0f;                 // every voice of it is scaled by this
     bool loop = false;
     AudioBus bus = AudioBus::Effects;
     bool ducksMusic = false;           // the music dips while it plays (jingles)
     int maxVoices = 4;                 // one more start fades out the oldest voice of this sound
-    uint32_t frames() const { return channels > 0 ? static_cast<uint32_t>(samples.size() / static_cast<size_t>(channels)) : 0; }
+    size_t sampleCount() const { return samples.empty() ? pcm16.size() : samples.size(); }
+    uint32_t frames() const { return channels > 0 ? static_cast<uint32_t>(sampleCount() / static_cast<size_t>(channels)) : 0; }
 };
 
 // The gains a BusGain command sets.
@@ -103,6 +105,8 @@ private:
     Voice* FreeSlot();
     void Release(Voice& v, float seconds);
     void MixVoice(Voice& v, float* bus, int n);
+    template <typename Sample>
+    void MixVoice(Voice& v, const Sample* s, float* bus, int n);
     void RenderBlock(float* out, int n);
 
     SpscQueue<MixerCommand, kQueueSize> queue_;

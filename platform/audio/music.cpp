@@ -73,14 +73,44 @@ float MusicLength(const MusicTrack& track) {
     return step * static_cast<float>(track.stepsPerBar) * static_cast<float>(track.chords.size());
 }
 
-std::vector<float> RenderMusic(const MusicTrack& track, const std::map<std::string, SynthPatch>& instruments,
-                               int sampleRate) {
+namespace {
+
+// A note as rendered, kept in 16 bits scaled to its own peak: half the memory of floats while the
+// track is mixed, its rounding far below hearing.
+struct RenderedNote {
+    std::vector<int16_t> pcm;
+    float unit = 0.0f;  // the value of one step of pcm
+
+    explicit RenderedNote(const std::vector<float>& samples) : pcm(samples.size()) {
+        float top = 0.0f;
+        for (float s : samples) top = std::max(top, std::abs(s));
+        if (top <= 0.0f) return;
+        unit = top * kPcm16Unit;
+        for (size_t i = 0; i < samples.size(); ++i) pcm[i] = ToPcm16(samples[i] / top);
+    }
+    size_t size() const { return pcm.size(); }
+    float operator[](size_t i) const { return static_cast<float>(pcm[i]) * unit; }
+};
+
+// A rendered note at its place in the loop, with its gains.
+struct PlacedNote {
+    const RenderedNote* samples;
+    size_t at;  // first frame, inside the loop
+    float left, right, gain;
+};
+
+// The notes of the track, each rendered once however often it repeats (the map owns the samples).
+struct Score {
+    size_t loop = 0;  // frames
+    std::map<std::tuple<const SynthPatch*, int, int>, RenderedNote> rendered;
+    std::vector<PlacedNote> notes;  // in the order they are summed
+};
+
+Score Arrange(const MusicTrack& track, const std::map<std::string, SynthPatch>& instruments, int sampleRate) {
+    Score score;
     const float stepSeconds = 60.0f / std::max(track.bpm, 1.0f) / 4.0f;
-    const auto loop = static_cast<size_t>(MusicLength(track) * static_cast<float>(sampleRate));
-    std::vector<float> out(2 * loop, 0.0f);
-    if (loop == 0) return out;
-    // Repeated notes are rendered once.
-    std::map<std::tuple<const SynthPatch*, int, int>, std::vector<float>> rendered;
+    score.loop = static_cast<size_t>(MusicLength(track) * static_cast<float>(sampleRate));
+    if (score.loop == 0) return score;
     for (const MusicPart& part : track.parts) {
         auto it = instruments.find(part.instrument);
         if (it == instruments.end()) continue;
@@ -89,8 +119,8 @@ std::vector<float> RenderMusic(const MusicTrack& track, const std::map<std::stri
         const float left = std::cos(angle) * part.gain, right = std::sin(angle) * part.gain;
         for (const Note& note : PartNotes(part, track)) {
             auto key = std::make_tuple(&patch, note.midi, note.length);
-            auto cached = rendered.find(key);
-            if (cached == rendered.end()) {
+            auto cached = score.rendered.find(key);
+            if (cached == score.rendered.end()) {
                 const float pitch = note.midi < 0 ? 1.0f : MidiToHz(static_cast<float>(note.midi)) / patch.baseFreq;
                 // The note is held for its steps, less the envelope's attack and decay.
                 const float held = static_cast<float>(note.length) * stepSeconds;
@@ -99,16 +129,77 @@ std::vector<float> RenderMusic(const MusicTrack& track, const std::map<std::stri
                     const Envelope& env = patch.layers.front().env;
                     hold = std::max(0.0f, held - env.attack - env.decay);
                 }
-                cached = rendered.emplace(key, RenderPatch(patch, sampleRate, pitch, hold, 7u + static_cast<uint32_t>(note.midi + 1))).first;
+                cached = score.rendered.emplace(key, RenderedNote(RenderPatch(patch, sampleRate, pitch, hold, 7u + static_cast<uint32_t>(note.midi + 1)))).first;
             }
-            const std::vector<float>& samples = cached->second;
-            size_t at = static_cast<size_t>(static_cast<float>(note.step) * stepSeconds * static_cast<float>(sampleRate)) % loop;
-            for (float s : samples) {
-                out[2 * at] += s * left * note.gain;
-                out[2 * at + 1] += s * right * note.gain;
-                if (++at == loop) at = 0;
+            const size_t at = static_cast<size_t>(static_cast<float>(note.step) * stepSeconds * static_cast<float>(sampleRate)) % score.loop;
+            score.notes.push_back({&cached->second, at, left, right, note.gain});
+        }
+    }
+    return score;
+}
+
+// Frames [from, to) of the loop, interleaved stereo, into `out` (zeroed by the caller). Notes ringing
+// past the loop's end wrap round to its start. Each frame gets its notes' samples in the same order as
+// RenderMusic adds them, so the pieces join into exactly the loop mixed at once.
+void MixPiece(const Score& score, size_t from, size_t to, float* out) {
+    const size_t loop = score.loop;
+    for (const PlacedNote& note : score.notes) {
+        const RenderedNote& samples = *note.samples;
+        const size_t end = note.at + samples.size();  // past the loop's end when it wraps
+        for (size_t lap = 0; lap * loop < end; ++lap) {
+            const size_t lo = std::max(note.at, lap * loop + from), hi = std::min(end, lap * loop + to);
+            for (size_t p = lo; p < hi; ++p) {
+                const float s = samples[p - note.at];
+                float* frame = out + 2 * (p - lap * loop - from);
+                frame[0] += s * note.left * note.gain;
+                frame[1] += s * note.right * note.gain;
             }
         }
+    }
+}
+
+constexpr size_t kPieceFrames = 4096;
+
+} // namespace
+
+std::vector<float> RenderMusic(const MusicTrack& track, const std::map<std::string, SynthPatch>& instruments,
+                               int sampleRate) {
+    const Score score = Arrange(track, instruments, sampleRate);
+    std::vector<float> out(2 * score.loop, 0.0f);
+    // The whole loop at once, note by note, wrapping round at its end.
+    for (const PlacedNote& note : score.notes) {
+        size_t at = note.at;
+        const RenderedNote& samples = *note.samples;
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const float s = samples[i];
+            out[2 * at] += s * note.left * note.gain;
+            out[2 * at + 1] += s * note.right * note.gain;
+            if (++at == score.loop) at = 0;
+        }
+    }
+    return out;
+}
+
+std::vector<int16_t> RenderMusic16(const MusicTrack& track, const std::map<std::string, SynthPatch>& instruments,
+                                   int sampleRate) {
+    const Score score = Arrange(track, instruments, sampleRate);
+    std::vector<int16_t> out(2 * score.loop, 0);
+    std::vector<float> piece(2 * kPieceFrames);
+    // Twice through in pieces: once for the loudest sample, once to scale and store. Mixing is cheap
+    // beside the synthesis, which is done once.
+    float top = 0.0f;
+    for (size_t from = 0; from < score.loop; from += kPieceFrames) {
+        const size_t to = std::min(score.loop, from + kPieceFrames);
+        std::fill(piece.begin(), piece.end(), 0.0f);
+        MixPiece(score, from, to, piece.data());
+        for (size_t i = 0; i < 2 * (to - from); ++i) top = std::max(top, std::abs(piece[i]));
+    }
+    const float g = top > 1e-9f ? 1.0f / top : 1.0f;
+    for (size_t from = 0; from < score.loop; from += kPieceFrames) {
+        const size_t to = std::min(score.loop, from + kPieceFrames);
+        std::fill(piece.begin(), piece.end(), 0.0f);
+        MixPiece(score, from, to, piece.data());
+        for (size_t i = 0; i < 2 * (to - from); ++i) out[2 * from + i] = ToPcm16(piece[i] * g);
     }
     return out;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Music rendered at start-up: parts on a step grid (drums, a bass line, chords, arpeggios, a melody)
 // over one chord per bar, played by synthesised instruments into one stereo loop without a seam.
+#include "platform/audio/pcm16.h"
 #include "platform/audio/synth.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,5 +41,9 @@ float MusicLength(const MusicTrack& track);
 // Parts naming an instrument that is not in the set are skipped.
 std::vector<float> RenderMusic(const MusicTrack& track, const std::map<std::string, SynthPatch>& instruments,
                                int sampleRate);
+// The same loop scaled so that its loudest sample is at full scale, as 16-bit samples. Mixed a piece
+// at a time: the whole loop is never held as floats.
+std::vector<int16_t> RenderMusic16(const MusicTrack& track, const std::map<std::string, SynthPatch>& instruments,
+                                   int sampleRate);
 
 } // namespace gf

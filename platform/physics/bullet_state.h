@@ -168,12 +168,22 @@ struct WheelContact {
     glm::vec3 up;
 };
 
+// Bullet's own pools hold 4,096 contact manifolds and as many pair algorithms (4.4 MB, every page
+// written when the world is made); a match uses under 200 manifolds and 450 algorithms. Any beyond
+// the pools come from the heap, so this sizes memory, not what the world can hold.
+inline btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& owner);
     ~Impl();
 
     PhysicsWorld& owner;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{CollisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
