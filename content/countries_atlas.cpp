@@ -3,13 +3,16 @@
 
 #include "platform/render/sprite.h"
 
+#include <utility>
+
 namespace gf {
 
+// Drawn when a label first shows the flag: most of them never show in a session.
 Countries LoadCountries(Sprites& sprites) {
-    return BuildCountries(LoadFlagDesigns(CountriesAssetPath()),
-                          [&sprites](const std::string& name, int w, int h, const std::vector<uint8_t>& rgba) {
-                              return sprites.DefineImage(name, w, h, rgba);
-                          });
+    return BuildCountriesLazily(LoadFlagDesigns(CountriesAssetPath()),
+                                [&sprites](const std::string& name, int w, int h, FlagPainter paint) {
+                                    return sprites.DefineLazyImage(name, w, h, std::move(paint));
+                                });
 }
 
 } // namespace gf

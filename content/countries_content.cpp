@@ -111,11 +111,17 @@ std::vector<FlagDesign> LoadFlagDesigns(const std::string& path) { return LoadFl
 std::string CountriesAssetPath() { return AssetFolder::File("countries.json"); }
 
 Countries BuildCountries(const std::vector<FlagDesign>& designs, const FlagUploader& upload) {
+    return BuildCountriesLazily(designs, [&upload](const std::string& name, int width, int height, const FlagPainter& paint) {
+        return upload(name, width, height, paint());
+    });
+}
+
+Countries BuildCountriesLazily(const std::vector<FlagDesign>& designs, const LazyFlagUploader& upload) {
     Countries countries;
     for (const auto& d : designs) {
         const float aspect = std::clamp(d.aspect, 1.0f / FLAGHEIGHT, 4.0f);  // a strange aspect still fits the atlas
         const int width = static_cast<int>(std::lround(FLAGHEIGHT * aspect));
-        const Sprite sprite = upload("flag_" + d.code, width, FLAGHEIGHT, PaintFlag(d, width, FLAGHEIGHT));
+        const Sprite sprite = upload("flag_" + d.code, width, FLAGHEIGHT, [d, width] { return PaintFlag(d, width, FLAGHEIGHT); });
         if (sprite)
             countries.flags.push_back(sprite);
         else

@@ -26,6 +26,11 @@ using FlagUploader =
 // Draws each design under the name "flag_" + code.
 Countries BuildCountries(const std::vector<FlagDesign>& designs, const FlagUploader& upload);
 
+// The same with the drawing left to whoever keeps the pictures, to run when one is first shown.
+using FlagPainter = std::function<std::vector<uint8_t>()>;
+using LazyFlagUploader = std::function<Sprite(const std::string& name, int width, int height, FlagPainter paint)>;
+Countries BuildCountriesLazily(const std::vector<FlagDesign>& designs, const LazyFlagUploader& upload);
+
 // Reads "#RRGGBB" or "#RRGGBBAA"; false on anything else.
 bool ParseHexColor(const std::string& text, Rgba8& out);
 

@@ -372,6 +372,59 @@ TEST_F(RenderTest, GaugeBandFillsFromTheRightEdgeUpwards) {
     EXPECT_LT(out.g, out.r + 50) << "green at 70 degrees";
 }
 
+// A picture is painted when it is first drawn, not before; pictures defined after the first frame land
+// in a texture grown to hold them, beside the ones already shown; one drawn anew under its name shows anew.
+TEST_F(RenderTest, PicturesArePaintedWhenFirstDrawnAndKeptAsTheAtlasGrows) {
+    Sprites& sprites = engine_.System<Sprites>();
+    int painted = 0;
+    auto solid = [&painted](int w, int h, uint32_t rgb, bool count) {
+        return [&painted, w, h, rgb, count] {
+            if (count) ++painted;
+            std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+            for (size_t i = 0; i < px.size(); i += 4) {
+                px[i] = static_cast<uint8_t>(rgb >> 16);
+                px[i + 1] = static_cast<uint8_t>(rgb >> 8);
+                px[i + 2] = static_cast<uint8_t>(rgb);
+                px[i + 3] = 255;
+            }
+            return px;
+        };
+    };
+    const Sprite first = sprites.DefineLazyImage("test_first", 64, 64, solid(64, 64, 0x00FF00, true));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(painted, 0);
+    GameObject& canvas = CanvasRoot();
+    auto& a = Rect("A", canvas.transform(), {-200, 0}, {200, 200}).AddComponent<Image>();
+    a.sprite = first;
+    Draw("lazy_first");
+    EXPECT_EQ(painted, 1);
+    const int ax = kW / 2 - 100, bx = kW / 2 + 100, y = kH / 2;
+    EXPECT_GT(At(ax, y).g, 200);
+    EXPECT_LT(At(ax, y).r, 60);
+
+    // Rows well past what the texture held at the first frame.
+    const int rowsBefore = sprites.usedHeight();
+    Sprite last;
+    for (int i = 0; i < 24; ++i)
+        last = sprites.DefineLazyImage("test_filler_" + std::to_string(i), 256, 256, solid(256, 256, i == 23 ? 0x0000FF : 0x808080, false));
+    ASSERT_TRUE(last);
+    ASSERT_GT(sprites.usedHeight(), rowsBefore + 512);
+    auto& b = Rect("B", canvas.transform(), {200, 0}, {200, 200}).AddComponent<Image>();
+    b.sprite = last;
+    Draw("lazy_grown");
+    EXPECT_GT(At(ax, y).g, 200) << "the first picture is lost when the texture grows";
+    EXPECT_LT(At(ax, y).b, 60);
+    EXPECT_GT(At(bx, y).b, 200);
+    EXPECT_LT(At(bx, y).g, 60);
+
+    // The same name and size again, in another colour: the handle stays, the picture changes.
+    EXPECT_EQ(sprites.DefineLazyImage("test_first", 64, 64, solid(64, 64, 0xFF0000, true)), first);
+    Draw("lazy_redrawn");
+    EXPECT_EQ(painted, 2);
+    EXPECT_GT(At(ax, y).r, 200);
+    EXPECT_LT(At(ax, y).g, 60);
+}
+
 TEST_F(RenderTest, TextKeepsToItsAlignmentInsideTheRectangle) {
     GameObject& canvas = CanvasRoot();
     struct Case {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #ifndef GF_FONT_DIR
 #define GF_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -27,10 +26,14 @@ struct FontAtlas::Face {
 namespace {
 
 bool LoadFace(const std::string& path, std::vector<unsigned char>& data, stbtt_fontinfo& info) {
-    std::ifstream in(path, std::ios::binary);
+    // In one read: a character at a time, the two faces' 1.4 MB are a noticeable part of start-up.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (data.empty()) return false;
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return false;
+    data.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return false;
     const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
     return offset >= 0 && stbtt_InitFont(&info, data.data(), offset) != 0;
 }

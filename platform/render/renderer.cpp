@@ -223,6 +223,7 @@ in vec4 vColor;
 in vec2 vExtra;
 in vec3 vWorld;
 uniform sampler2D uSprites;
+uniform float uSpriteRows;  // the atlas's uv unit over the rows the texture holds
 uniform sampler2D uFont;
 uniform vec3 uCamPos;
 uniform vec4 uFogColor;
@@ -235,7 +236,7 @@ void main() {
     float a = smoothstep(vExtra.y - w, vExtra.y + w, d);
     vec4 c = vec4(vColor.rgb, vColor.a * a);
 #else
-    vec4 c = texture(uSprites, vUv) * vColor;
+    vec4 c = texture(uSprites, vec2(vUv.x, vUv.y * uSpriteRows)) * vColor;
 #endif
 #if FOG
     float f = clamp(length(vWorld - uCamPos) * uFog.x + uFog.y, 0.0, 1.0);
@@ -372,6 +373,11 @@ Fan RadialFan(Image::FillMethod m, int origin, bool clockwise, float f) {
     }
 }
 
+// The top-left texel of a sprite in the atlas.
+glm::ivec2 AtlasCorner(const SpriteInfo& si) {
+    return {int(si.uv.x * Sprites::kAtlasSize + 0.5f), int(si.uv.y * Sprites::kAtlasSize + 0.5f)};
+}
+
 // A sprite's corners pulled in by half a texel, so linear filtering never reads the gap around it.
 glm::vec4 InsetUv(const SpriteInfo& si) {
     const float h = 0.5f / static_cast<float>(Sprites::kAtlasSize);
@@ -416,7 +422,15 @@ struct Renderer::Impl {
     std::vector<MeshVertex> meshVerts;
     std::vector<uint32_t> meshIndices;
     GLuint spriteTex = 0, fontTex = 0;
-    uint64_t spriteVersion = 0, fontVersion = 0;
+    uint64_t fontVersion = 0;
+    // The sprite texture holds the atlas's top spriteRows rows; each sprite is painted and sent the
+    // first time it is drawn (spriteSent: the generation sent, by index), the rest one a frame after.
+    Sprites& spriteReg;
+    int spriteRows = 0;
+    std::vector<uint32_t> spriteSent;
+    std::vector<uint8_t> spritePixels;
+    int nextSpriteToSend = 0;
+    uint64_t framesRendered = 0;
     FontAtlas& font;
     // Uniform locations.
     struct {
@@ -430,7 +444,7 @@ struct Renderer::Impl {
         GLint viewProj, camPos, sky, fogColor, fog, time;
     } wu{};
     struct QuadUniforms {
-        GLint viewProj, sprites, font, camPos, fogColor, fog;
+        GLint viewProj, sprites, font, camPos, fogColor, fog, spriteRows;
     };
     std::array<QuadUniforms, 4> qus{};
 
@@ -474,7 +488,7 @@ struct Renderer::Impl {
     glm::vec3 camPos{0.0f}, camRight{1, 0, 0}, camUp{0, 1, 0}, camFwd{0, 0, 1};
     Sprite white, softCircle;
 
-    explicit Impl(Engine& e) : engine(e), font(e.System<Fonts>().atlas) {}
+    explicit Impl(Engine& e) : engine(e), spriteReg(e.System<Sprites>()), font(e.System<Fonts>().atlas) {}
     ~Impl() {
         if (!ready) return;
         for (StreamBuffer& m : meshStreams) DeleteStream(m);
@@ -498,6 +512,16 @@ struct Renderer::Impl {
     }
     static StreamBuffer NewQuadStream();
     void UploadTextures();
+    // Makes sure the sprite's pixels are in the texture; its uv pulled in by half a texel.
+    glm::vec4 SpriteUv(const SpriteInfo& si) {
+        if (!SpriteSent(si)) SendSprite(si);
+        return InsetUv(si);
+    }
+    bool SpriteSent(const SpriteInfo& si) const;
+    void SendSprite(const SpriteInfo& si);
+    void SendOne(const SpriteInfo& si);
+    void GrowSpriteTexture(int rows);
+    void SendNextSprite();
     void Gather();
     void DrawSky(const RenderSettings& rs);
     void DrawMeshes(const RenderSettings& rs, RenderStats& stats);
@@ -552,10 +576,12 @@ bool Renderer::Impl::Init() {
         const GLuint p = quadProgs[i];
         qus[i] = {glGetUniformLocation(p, "uViewProj"), glGetUniformLocation(p, "uSprites"),
                   glGetUniformLocation(p, "uFont"),     glGetUniformLocation(p, "uCamPos"),
-                  glGetUniformLocation(p, "uFogColor"), glGetUniformLocation(p, "uFog")};
+                  glGetUniformLocation(p, "uFogColor"), glGetUniformLocation(p, "uFog"),
+                  glGetUniformLocation(p, "uSpriteRows")};
         glUseProgram(p);
         glUniform1i(qus[i].sprites, 0);
         glUniform1i(qus[i].font, 1);
+        glUniform1f(qus[i].spriteRows, 1.0f);
     }
 
     for (int i = 0; i < 40; ++i) {
@@ -604,12 +630,6 @@ bool Renderer::Impl::Init() {
     }
     glBindVertexArray(0);
 
-    glGenTextures(1, &spriteTex);
-    glBindTexture(GL_TEXTURE_2D, spriteTex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenTextures(1, &fontTex);
     glBindTexture(GL_TEXTURE_2D, fontTex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -653,21 +673,91 @@ void StreamUpload(GLenum target, size_t& capacity, const void* data, size_t byte
 }
 }  // namespace
 
-void Renderer::Impl::UploadTextures() {
-    Sprites& reg = engine.System<Sprites>();
-    // The whole atlas once, then only the rows that changed (a new flag, new glyphs).
-    if (reg.version() != spriteVersion) {
-        glBindTexture(GL_TEXTURE_2D, spriteTex);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        const glm::ivec2 rows = reg.RowsChangedSince(spriteVersion);
-        if (spriteVersion == 0)
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Sprites::kAtlasSize, Sprites::kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         reg.atlasPixels().data());
-        else if (rows.y > rows.x)
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.x, Sprites::kAtlasSize, rows.y - rows.x, GL_RGBA, GL_UNSIGNED_BYTE,
-                            reg.atlasPixels().data() + static_cast<size_t>(rows.x) * Sprites::kAtlasSize * 4);
-        spriteVersion = reg.version();
+// A texture as tall as the atlas's rows in use, not the whole atlas: on a software renderer a texture's
+// storage is the process's own memory. Grown by a quarter at least, as pictures are added.
+void Renderer::Impl::GrowSpriteTexture(int rows) {
+    constexpr int kStep = 64;
+    const int want = std::min(Sprites::kAtlasSize, (std::max(rows, spriteRows + spriteRows / 4) + kStep - 1) / kStep * kStep);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Sprites::kAtlasSize, want, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Clear, so the gaps between sprites are transparent whatever the driver left there.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    constexpr int kBand = 32;
+    const std::vector<uint8_t> zeros(static_cast<size_t>(Sprites::kAtlasSize) * kBand * 4, 0);
+    for (int y = spriteTex ? spriteRows : 0; y < want; y += kBand)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, Sprites::kAtlasSize, std::min(kBand, want - y), GL_RGBA, GL_UNSIGNED_BYTE,
+                        zeros.data());
+    if (spriteTex) {
+        // The rows already there, copied on the GPU side.
+        GLint readFbo = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, spriteTex, 0);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, Sprites::kAtlasSize, spriteRows);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFbo));
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &spriteTex);
     }
+    spriteTex = tex;
+    spriteRows = want;
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    for (size_t i = 0; i < quadProgs.size(); ++i) {
+        glUseProgram(quadProgs[i]);
+        glUniform1f(qus[i].spriteRows, static_cast<float>(Sprites::kAtlasSize) / static_cast<float>(spriteRows));
+    }
+    glUseProgram(static_cast<GLuint>(program));
+}
+
+bool Renderer::Impl::SpriteSent(const SpriteInfo& si) const {
+    return static_cast<size_t>(si.index) < spriteSent.size() && spriteSent[static_cast<size_t>(si.index)] == si.generation + 1;
+}
+
+void Renderer::Impl::SendOne(const SpriteInfo& si) {
+    const glm::ivec2 o = AtlasCorner(si);
+    if (o.y + si.pixelSize.y > spriteRows) GrowSpriteTexture(std::max(spriteReg.usedHeight(), o.y + si.pixelSize.y));
+    spriteReg.Paint(si, spritePixels);
+    glBindTexture(GL_TEXTURE_2D, spriteTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, o.x, o.y, si.pixelSize.x, si.pixelSize.y, GL_RGBA, GL_UNSIGNED_BYTE, spritePixels.data());
+    if (spriteSent.size() < static_cast<size_t>(spriteReg.count())) spriteSent.resize(static_cast<size_t>(spriteReg.count()), 0);
+    spriteSent[static_cast<size_t>(si.index)] = si.generation + 1;
+}
+
+// A sprite and the ones beside it: filtering at a small quad's edge takes a trace of the texels just
+// past the gap, so they are in place too, as they would be in an atlas painted whole.
+void Renderer::Impl::SendSprite(const SpriteInfo& si) {
+    SendOne(si);
+    constexpr int kReach = 4;
+    const glm::ivec2 lo = AtlasCorner(si) - kReach, hi = AtlasCorner(si) + si.pixelSize + kReach;
+    for (int i = 0; i < spriteReg.count(); ++i) {
+        const SpriteInfo& n = spriteReg.ByIndex(i);
+        const glm::ivec2 nlo = AtlasCorner(n), nhi = nlo + n.pixelSize;
+        if (nlo.x < hi.x && nhi.x > lo.x && nlo.y < hi.y && nhi.y > lo.y && !SpriteSent(n)) SendOne(n);
+    }
+}
+
+// One sprite not yet drawn, so that a screen opened later finds its pictures ready.
+void Renderer::Impl::SendNextSprite() {
+    for (; nextSpriteToSend < spriteReg.count(); ++nextSpriteToSend) {
+        const SpriteInfo& si = spriteReg.ByIndex(nextSpriteToSend);
+        if (SpriteSent(si)) continue;
+        SendSprite(si);
+        ++nextSpriteToSend;
+        return;
+    }
+}
+
+void Renderer::Impl::UploadTextures() {
+    // Glyphs: the whole atlas once, then only the rows that changed.
     if (font.version() != fontVersion) {
         glBindTexture(GL_TEXTURE_2D, fontTex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -878,7 +968,7 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
 void Renderer::Impl::BlobShadows(const RenderSettings& rs, QuadBatch& b) {
     if (rs.blobShadowStrength <= 0.0f || !softCircle) return;
     const SpriteInfo* si = softCircle.info();
-    const glm::vec4 su = InsetUv(*si);
+    const glm::vec4 su = SpriteUv(*si);
     const glm::vec2 uv[4] = {{su.x, su.w}, {su.z, su.w}, {su.z, su.y}, {su.x, su.y}};
     // World boxes of the receivers' tops.
     tops.clear();
@@ -964,7 +1054,7 @@ void Renderer::Impl::WorldSprites(QuadBatch& normal, QuadBatch& onTop) {
         }
         const glm::vec3 p[4] = {o + ax * lo.x + ay * lo.y, o + ax * hi.x + ay * lo.y, o + ax * hi.x + ay * hi.y,
                                 o + ax * lo.x + ay * hi.y};
-        const glm::vec4 su = InsetUv(*si);
+        const glm::vec4 su = SpriteUv(*si);
     const glm::vec2 uv[4] = {{su.x, su.w}, {su.z, su.w}, {su.z, su.y}, {su.x, su.y}};
         (sr->alwaysOnTop ? onTop : normal).Quad(p, uv, sr->color);
     }
@@ -974,7 +1064,7 @@ void Renderer::Impl::Particles(const ParticleSystem& ps, QuadBatch& b, bool over
     const Sprite sp = ps.renderer.sprite ? ps.renderer.sprite : softCircle;
     if (!sp) return;
     const SpriteInfo* si = sp.info();
-    const glm::vec4 su = InsetUv(*si);
+    const glm::vec4 su = SpriteUv(*si);
     const glm::vec2 uv[4] = {{su.x, su.w}, {su.z, su.w}, {su.z, su.y}, {su.x, su.y}};
     const bool local = !overlay && ps.main.simulationSpace == ParticleSystem::SimulationSpace::Local;
     const glm::mat4 m = local ? ps.transform().localToWorldMatrix() : glm::mat4(1.0f);
@@ -1009,6 +1099,7 @@ void Renderer::Impl::Particles(const ParticleSystem& ps, QuadBatch& b, bool over
 void Renderer::Impl::Lines(QuadBatch& b) {
     if (!white) return;
     const SpriteInfo* si = white.info();
+    SpriteUv(*si);
     const glm::vec2 mid((si->uv.x + si->uv.z) * 0.5f, (si->uv.y + si->uv.w) * 0.5f);
     const glm::vec2 uv[4] = {mid, mid, mid, mid};
     for (const LineRenderer* lr : lines) {
@@ -1152,7 +1243,7 @@ void Renderer::Impl::ScreenLabelQuads(int width, int height, QuadBatch& b) {
             glm::vec2 size = f->size;
             if (size.y <= 0.0f) size.y = size.x / std::max(f->sprite.aspect(), 0.01f);
             const glm::vec2 lo = glm::vec2(f->transform().localPosition()) - f->pivot * size, hi = lo + size;
-            const glm::vec4 su = InsetUv(*f->sprite.info());
+            const glm::vec4 su = SpriteUv(*f->sprite.info());
             const glm::vec3 p[4] = {place(lo), place({hi.x, lo.y}), place(hi), place({lo.x, hi.y})};
             const glm::vec2 uv[4] = {{su.x, su.w}, {su.z, su.w}, {su.z, su.y}, {su.x, su.y}};
             b.Quad(p, uv, f->color);
@@ -1224,7 +1315,8 @@ void Renderer::Impl::DrawImage(const Image& img, const RectTransform& rt, const 
     auto place = [&](glm::vec2 p) { return glm::vec3(glm::vec2(m * glm::vec3(p, 1.0f)), 0.0f); };
     // uv: u0 v0 at the sprite's top-left; a rectangle's y grows upwards.
     // A plain rectangle samples the middle of the white square only.
-    const glm::vec4 u = img.sprite ? InsetUv(*si) : glm::vec4(glm::vec2((si->uv.x + si->uv.z) * 0.5f, (si->uv.y + si->uv.w) * 0.5f), glm::vec2((si->uv.x + si->uv.z) * 0.5f, (si->uv.y + si->uv.w) * 0.5f));
+    const glm::vec4 inset = SpriteUv(*si);
+    const glm::vec4 u = img.sprite ? inset : glm::vec4(glm::vec2((si->uv.x + si->uv.z) * 0.5f, (si->uv.y + si->uv.w) * 0.5f), glm::vec2((si->uv.x + si->uv.z) * 0.5f, (si->uv.y + si->uv.w) * 0.5f));
     auto uvAt = [&](glm::vec2 f) { return glm::vec2(glm::mix(u.x, u.z, f.x), glm::mix(u.w, u.y, f.y)); };
 
     if (img.preserveAspect && img.sprite && img.type != Image::Type::Sliced) {
@@ -1358,6 +1450,7 @@ void Renderer::Impl::DrawField(const InputField& f, const RectTransform& rt, con
     const float w = std::max(2.0f, fontSize * 0.06f);
     if (!white) return;
     const SpriteInfo* si = white.info();
+    SpriteUv(*si);
     const glm::vec2 mid((si->uv.x + si->uv.z) * 0.5f, (si->uv.y + si->uv.w) * 0.5f);
     const glm::vec3 p[4] = {place({x, y0}), place({x + w, y0}), place({x + w, y1}), place({x, y1})};
     const glm::vec2 uv[4] = {mid, mid, mid, mid};
@@ -1515,6 +1608,8 @@ void Renderer::Render(int width, int height) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
+    // The first frame paints only what it shows; each later one paints one more picture.
+    if (r.framesRendered++ > 0) r.SendNextSprite();
 }
 
 void Renderer::Finish() const { glFinish(); }

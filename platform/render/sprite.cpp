@@ -49,17 +49,22 @@ std::vector<glm::vec2> StarPoints(glm::vec2 c, float r, float inner, int n, floa
     return v;
 }
 
-// A small painter over one sprite's pixels (top row first, y down).
+const Color kWhite = Colors::White;
+const Color kGold = Rgb(0xFFC93C), kGoldDark = Rgb(0xE09B12), kGoldLight = Rgb(0xFFE58A);
+const Color kWood = Rgb(0xB86B2E), kWoodDark = Rgb(0x7A4216);
+const Color kSteel = Rgb(0x9AA6B8), kSteelDark = Rgb(0x5F6B7E);
+const Color kInk = Rgb(0x2E3148);
+
+// A small painter over one sprite's pixels (top row first, y down), in a buffer of its own size.
 class Painter {
 public:
-    Painter(std::vector<uint8_t>& atlas, const SpriteInfo& info, glm::ivec2 origin)
-        : atlas_(atlas), w_(info.pixelSize.x), h_(info.pixelSize.y), origin_(origin) {}
+    Painter(std::vector<uint8_t>& pixels, int w, int h) : pixels_(pixels), w_(w), h_(h) {}
     int w() const { return w_; }
     int h() const { return h_; }
     glm::vec2 size() const { return {float(w_), float(h_)}; }
     // Paints `color` over whatever is there where sdf < 0, antialiased over a pixel (or `soft` pixels).
-    // The shape's distance function inlined into the loop: the built-in sprites are painted at every
-    // start, and a call through std::function per pixel is most of that time in the browser.
+    // The shape's distance function inlined into the loop: a call through std::function per pixel
+    // would be most of the painting time in the browser.
     template <class Sdf>
     void Fill(const Sdf& sdf, Color color, float soft = 1.0f) {
         for (int y = 0; y < h_; ++y)
@@ -89,9 +94,7 @@ public:
     }
 
 private:
-    uint8_t* Px(int x, int y) {
-        return &atlas_[(static_cast<size_t>(origin_.y + y) * Sprites::kAtlasSize + static_cast<size_t>(origin_.x + x)) * 4];
-    }
+    uint8_t* Px(int x, int y) { return &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)) * 4]; }
     void Blend(int x, int y, Color c, float cov) {
         uint8_t* px = Px(x, y);
         const float sa = c.a * cov;
@@ -104,99 +107,15 @@ private:
         }
         px[3] = static_cast<uint8_t>(std::lround(glm::clamp(oa, 0.0f, 1.0f) * 255.0f));
     }
-    std::vector<uint8_t>& atlas_;
+    std::vector<uint8_t>& pixels_;
     int w_, h_;
-    glm::ivec2 origin_;
 };
 
-const Color kWhite = Colors::White;
-const Color kGold = Rgb(0xFFC93C), kGoldDark = Rgb(0xE09B12), kGoldLight = Rgb(0xFFE58A);
-const Color kWood = Rgb(0xB86B2E), kWoodDark = Rgb(0x7A4216);
-const Color kSteel = Rgb(0x9AA6B8), kSteelDark = Rgb(0x5F6B7E);
-const Color kInk = Rgb(0x2E3148);
-
-}  // namespace
-
-const std::string& Sprite::name() const { return info_ ? info_->name : kEmptyName; }
-
-Sprites::Sprites(Engine&) : atlas_(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0) { DrawBuiltIns(); }
-Sprites::~Sprites() = default;
-
-SpriteInfo* Sprites::Allocate(const std::string& name, int w, int h) {
-    constexpr int kGap = 2;  // keeps linear filtering from bleeding between sprites
-    if (auto it = byName_.find(name); it != byName_.end() && it->second->pixelSize == glm::ivec2(w, h)) {
-        // Same size: redraw in place.
-        SpriteInfo* info = it->second;
-        const glm::ivec2 o(int(info->uv.x * kAtlasSize + 0.5f), int(info->uv.y * kAtlasSize + 0.5f));
-        for (int y = 0; y < h; ++y)
-            std::fill_n(&atlas_[(static_cast<size_t>(o.y + y) * kAtlasSize + o.x) * 4], static_cast<size_t>(w) * 4, 0);
-        return info;
-    }
-    if (cursor_.x + w + kGap > kAtlasSize) {
-        cursor_ = {0, cursor_.y + rowHeight_ + kGap};
-        rowHeight_ = 0;
-    }
-    if (cursor_.y + h + kGap > kAtlasSize || w > kAtlasSize) {
-        Log::Error("sprite atlas full; " + name + " is left out and shows as an empty picture");
-        return nullptr;
-    }
-    infos_.push_back({});
-    SpriteInfo* info = &infos_.back();
-    info->name = name;
-    info->pixelSize = {w, h};
-    const float s = 1.0f / kAtlasSize;
-    info->uv = {cursor_.x * s, cursor_.y * s, (cursor_.x + w) * s, (cursor_.y + h) * s};
-    cursor_.x += w + kGap;
-    rowHeight_ = std::max(rowHeight_, h);
-    byName_[name] = info;
-    return info;
-}
-
-Sprite Sprites::Get(const std::string& name) {
-    auto it = byName_.find(name);
-    if (it == byName_.end()) {
-        Log::Warn("no sprite named \"" + name + "\"; an empty picture stands in");
-        return Sprite();
-    }
-    return Sprite(it->second);
-}
-
-bool Sprites::Has(const std::string& name) const { return byName_.count(name) != 0; }
-
-std::vector<std::string> Sprites::Names() const {
-    std::vector<std::string> out;
-    for (auto& i : infos_) out.push_back(i.name);
-    return out;
-}
-
-Sprite Sprites::DefineImage(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba,
-                            glm::vec4 border) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
-        Log::Warn("sprite " + name + ": pixel data does not match its size; an empty picture stands in");
-        return Sprite();
-    }
-    SpriteInfo* info = Allocate(name, width, height);
-    if (!info) return Sprite();
-    info->border = border;
-    const glm::ivec2 o(int(info->uv.x * kAtlasSize + 0.5f), int(info->uv.y * kAtlasSize + 0.5f));
-    for (int y = 0; y < height; ++y)
-        std::copy_n(&rgba[static_cast<size_t>(y) * width * 4], static_cast<size_t>(width) * 4,
-                    &atlas_[(static_cast<size_t>(o.y + y) * kAtlasSize + o.x) * 4]);
-    changes_.Mark(o.y, o.y + height);
-    return Sprite(info);
-}
-
-Sprite Sprites::DefineFlag(const std::string& name, const FlagDesc& flag) {
-    constexpr int W = 96, H = 64;
-    SpriteInfo* info = Allocate(name, W, H);
-    if (!info) return Sprite();
-    const glm::ivec2 o(int(info->uv.x * kAtlasSize + 0.5f), int(info->uv.y * kAtlasSize + 0.5f));
-    Painter p(atlas_, *info, o);
+// Paints a flag (W × H pixels) into `p`.
+void PaintFlagDesc(Painter& p, const FlagDesc& flag) {
+    const int W = p.w(), H = p.h();
     std::vector<Color> stripes = flag.stripes;
-    if (stripes.empty()) {
-        Log::Warn("flag " + name + " has no stripes; drawn white");
-        stripes.push_back(kWhite);
-    }
+    if (stripes.empty()) stripes.push_back(kWhite);
     std::vector<float> weights = flag.stripeWeights;
     if (weights.size() != stripes.size()) weights.assign(stripes.size(), 1.0f);
     float total = 0.0f;
@@ -259,7 +178,131 @@ Sprite Sprites::DefineFlag(const std::string& name, const FlagDesc& flag) {
     }
     // Softly rounded corners, like a sticker.
     p.Mask([&](glm::vec2 q) { return SdRoundBox(q, {W / 2.0f, H / 2.0f}, {W / 2.0f, H / 2.0f}, 6.0f); });
-    changes_.Mark(o.y, o.y + H);
+}
+
+
+}  // namespace
+
+const std::string& Sprite::name() const { return info_ ? info_->name : kEmptyName; }
+
+Sprites::Sprites(Engine&) { DrawBuiltIns(); }
+Sprites::~Sprites() = default;
+
+SpriteInfo* Sprites::Allocate(const std::string& name, int w, int h) {
+    constexpr int kGap = 2;  // keeps linear filtering from bleeding between sprites
+    ++version_;
+    if (auto it = byName_.find(name); it != byName_.end() && it->second->pixelSize == glm::ivec2(w, h)) {
+        // Same size: drawn anew in place.
+        SpriteInfo* info = it->second;
+        ++info->generation;
+        sources_[static_cast<size_t>(info->index)] = {};
+        return info;
+    }
+    if (cursor_.x + w + kGap > kAtlasSize) {
+        cursor_ = {0, cursor_.y + rowHeight_ + kGap};
+        rowHeight_ = 0;
+    }
+    if (cursor_.y + h + kGap > kAtlasSize || w > kAtlasSize) {
+        Log::Error("sprite atlas full; " + name + " is left out and shows as an empty picture");
+        return nullptr;
+    }
+    infos_.push_back({});
+    SpriteInfo* info = &infos_.back();
+    info->name = name;
+    info->pixelSize = {w, h};
+    info->index = static_cast<int>(infos_.size()) - 1;
+    const float s = 1.0f / kAtlasSize;
+    info->uv = {cursor_.x * s, cursor_.y * s, (cursor_.x + w) * s, (cursor_.y + h) * s};
+    cursor_.x += w + kGap;
+    rowHeight_ = std::max(rowHeight_, h);
+    byName_[name] = info;
+    sources_.emplace_back();
+    return info;
+}
+
+Sprite Sprites::Get(const std::string& name) {
+    auto it = byName_.find(name);
+    if (it == byName_.end()) {
+        Log::Warn("no sprite named \"" + name + "\"; an empty picture stands in");
+        return Sprite();
+    }
+    return Sprite(it->second);
+}
+
+bool Sprites::Has(const std::string& name) const { return byName_.count(name) != 0; }
+
+std::vector<std::string> Sprites::Names() const {
+    std::vector<std::string> out;
+    for (auto& i : infos_) out.push_back(i.name);
+    return out;
+}
+
+void Sprites::Paint(const SpriteInfo& info, std::vector<uint8_t>& rgba) const {
+    const size_t bytes = static_cast<size_t>(info.pixelSize.x) * static_cast<size_t>(info.pixelSize.y) * 4;
+    const Source& src = sources_[static_cast<size_t>(info.index)];
+    if (!src.pixels.empty()) {
+        rgba.assign(src.pixels.begin(), src.pixels.begin() + static_cast<std::ptrdiff_t>(bytes));
+        return;
+    }
+    rgba.assign(bytes, 0);
+    if (src.paint) src.paint(rgba, info.pixelSize.x, info.pixelSize.y);
+}
+
+const std::vector<uint8_t>& Sprites::atlasPixels() {
+    composite_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+    std::vector<uint8_t> rgba;
+    for (const SpriteInfo& info : infos_) {
+        Paint(info, rgba);
+        const glm::ivec2 o(int(info.uv.x * kAtlasSize + 0.5f), int(info.uv.y * kAtlasSize + 0.5f));
+        const size_t row = static_cast<size_t>(info.pixelSize.x) * 4;
+        for (int y = 0; y < info.pixelSize.y; ++y)
+            std::copy_n(&rgba[static_cast<size_t>(y) * row], row, &composite_[(static_cast<size_t>(o.y + y) * kAtlasSize + o.x) * 4]);
+    }
+    return composite_;
+}
+
+Sprite Sprites::DefineImage(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba,
+                            glm::vec4 border) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
+        Log::Warn("sprite " + name + ": pixel data does not match its size; an empty picture stands in");
+        return Sprite();
+    }
+    SpriteInfo* info = Allocate(name, width, height);
+    if (!info) return Sprite();
+    info->border = border;
+    sources_[static_cast<size_t>(info->index)].pixels.assign(rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(width) * height * 4);
+    return Sprite(info);
+}
+
+Sprite Sprites::DefineLazyImage(const std::string& name, int width, int height, ImagePainter paint, glm::vec4 border) {
+    if (width <= 0 || height <= 0 || !paint) {
+        Log::Warn("sprite " + name + ": no picture of that size can be drawn; an empty picture stands in");
+        return Sprite();
+    }
+    SpriteInfo* info = Allocate(name, width, height);
+    if (!info) return Sprite();
+    info->border = border;
+    sources_[static_cast<size_t>(info->index)].paint = [name, paint = std::move(paint)](std::vector<uint8_t>& out, int w, int h) {
+        const std::vector<uint8_t> rgba = paint();
+        if (rgba.size() < out.size()) {
+            Log::Warn("sprite " + name + ": its painter gave " + std::to_string(rgba.size()) + " bytes for " +
+                      std::to_string(w) + " x " + std::to_string(h) + " pixels; it shows empty");
+            return;
+        }
+        std::copy_n(rgba.begin(), out.size(), out.begin());
+    };
+    return Sprite(info);
+}
+
+Sprite Sprites::DefineFlag(const std::string& name, const FlagDesc& flag) {
+    constexpr int W = 96, H = 64;
+    if (flag.stripes.empty()) Log::Warn("flag " + name + " has no stripes; drawn white");
+    SpriteInfo* info = Allocate(name, W, H);
+    if (!info) return Sprite();
+    sources_[static_cast<size_t>(info->index)].paint = [flag](std::vector<uint8_t>& out, int w, int h) {
+        Painter p(out, w, h);
+        PaintFlagDesc(p, flag);
+    };
     return Sprite(info);
 }
 
@@ -267,7 +310,7 @@ Sprite Sprites::DefineFlag(const std::string& name, const FlagDesc& flag) {
 template <class Make>
 void DrawSportIcons(Make& make) {
     const Color ink = Rgb(0x2B2D42);
-    make("sport_soccer", 128, 128, [&](Painter& p) {
+    make("sport_soccer", 128, 128, [=](Painter& p) {
         const glm::vec2 c(64, 64);
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 60); }, ink);
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 55); }, kWhite);
@@ -281,7 +324,7 @@ void DrawSportIcons(Make& make) {
             p.Fill([&](glm::vec2 q) { return std::max(SdCircle(q, c + (v - c) * 2.9f, 15), SdCircle(q, c, 55)); }, ink);
         }
     });
-    make("sport_basketball", 128, 128, [&](Painter& p) {
+    make("sport_basketball", 128, 128, [=](Painter& p) {
         const glm::vec2 c(64, 64);
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 60); }, Rgb(0x9A4A12));
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 55); }, Rgb(0xF28C28));
@@ -292,7 +335,7 @@ void DrawSportIcons(Make& make) {
             return std::max(std::min(lines, curves), SdCircle(q, c, 55));
         }, seam);
     });
-    make("sport_bowling", 128, 128, [&](Painter& p) {
+    make("sport_bowling", 128, 128, [=](Painter& p) {
         const Color red = Rgb(0xE63946);
         p.Fill([&](glm::vec2 q) { return SdCircle(q, {64, 64}, 60); }, Rgb(0x4B2E83));
         p.Fill([&](glm::vec2 q) { return SdCircle(q, {64, 64}, 55); }, Rgb(0x8E6CEF));
@@ -310,7 +353,7 @@ void DrawSportIcons(Make& make) {
         p.Fill([&](glm::vec2 q) { return std::max(pin(q), std::abs(q.y - 45) - 3.0f); }, red);
         p.Fill([&](glm::vec2 q) { return std::max(pin(q), std::abs(q.y - 54) - 3.0f); }, red);
     });
-    make("sport_pool", 128, 128, [&](Painter& p) {
+    make("sport_pool", 128, 128, [=](Painter& p) {
         const glm::vec2 c(64, 64);
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 60); }, Rgb(0x1E88E5));
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 55); }, Rgb(0x4FC3F7));
@@ -322,7 +365,7 @@ void DrawSportIcons(Make& make) {
             return std::max(std::abs(SdCircle(q, c, 36)) - 13, band);
         }, Rgb(0xE63946));
     });
-    make("sport_golf", 128, 128, [&](Painter& p) {
+    make("sport_golf", 128, 128, [=](Painter& p) {
         const glm::vec2 c(64, 64);
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 60); }, Rgb(0x2E7D32));
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 55); }, Rgb(0x66BB6A));
@@ -332,7 +375,7 @@ void DrawSportIcons(Make& make) {
         p.Fill([&](glm::vec2 q) { return SdPolygon(q, flag); }, Rgb(0xE63946));
         p.Fill([&](glm::vec2 q) { return SdCircle(q, {40, 94}, 9); }, kWhite);
     });
-    make("lock_badge", 128, 128, [&](Painter& p) {
+    make("lock_badge", 128, 128, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) { return SdCircle(q, {64, 64}, 62); }, Color(0.12f, 0.13f, 0.2f, 0.62f));
         p.Fill([&](glm::vec2 q) { return std::max(std::abs(SdCircle(q, {64, 52}, 20)) - 6.5f, q.y - 58); }, kSteel);
         p.Rect({37.5f, 52}, {50.5f, 64}, kSteel);
@@ -343,32 +386,36 @@ void DrawSportIcons(Make& make) {
 }
 
 void Sprites::DrawBuiltIns() {
-    auto make = [&](const std::string& name, int w, int h, const std::function<void(Painter&)>& draw,
+    // Each picture is kept as its drawing, run when a renderer first needs it: the lambdas below
+    // capture by value, as they outlive this function.
+    auto make = [&](const std::string& name, int w, int h, std::function<void(Painter&)> draw,
                     glm::vec4 border = glm::vec4(0.0f)) {
         SpriteInfo* info = Allocate(name, w, h);
         if (!info) return;
         info->border = border;
-        Painter p(atlas_, *info, {int(info->uv.x * kAtlasSize + 0.5f), int(info->uv.y * kAtlasSize + 0.5f)});
-        draw(p);
+        sources_[static_cast<size_t>(info->index)].paint = [draw = std::move(draw)](std::vector<uint8_t>& out, int pw, int ph) {
+            Painter p(out, pw, ph);
+            draw(p);
+        };
     };
     auto whole = [](Painter& p) { return glm::vec2(p.w() / 2.0f, p.h() / 2.0f); };
 
     make("white", 8, 8, [](Painter& p) { p.Rect({0, 0}, p.size(), kWhite); });
-    make("panel", 128, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdRoundBox(q, whole(p), whole(p), 46); }, kWhite); }, glm::vec4(48));
-    make("panel_small", 64, 64, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdRoundBox(q, whole(p), whole(p), 22); }, kWhite); }, glm::vec4(24));
-    make("panel_outline", 128, 128, [&](Painter& p) {
+    make("panel", 128, 128, [=](Painter& p) { p.Fill([&](glm::vec2 q) { return SdRoundBox(q, whole(p), whole(p), 46); }, kWhite); }, glm::vec4(48));
+    make("panel_small", 64, 64, [=](Painter& p) { p.Fill([&](glm::vec2 q) { return SdRoundBox(q, whole(p), whole(p), 22); }, kWhite); }, glm::vec4(24));
+    make("panel_outline", 128, 128, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) { return std::abs(SdRoundBox(q, whole(p), whole(p) - 5.0f, 41)) - 5.0f; }, kWhite);
     }, glm::vec4(48));
-    make("pill", 128, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdRoundBox(q, whole(p), whole(p), 63.5f); }, kWhite); }, glm::vec4(63));
-    make("circle", 128, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdCircle(q, whole(p), 63.5f); }, kWhite); });
-    make("ring", 128, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, whole(p), 56)) - 8; }, kWhite); });
-    make("soft_circle", 64, 64, [&](Painter& p) {
+    make("pill", 128, 128, [=](Painter& p) { p.Fill([&](glm::vec2 q) { return SdRoundBox(q, whole(p), whole(p), 63.5f); }, kWhite); }, glm::vec4(63));
+    make("circle", 128, 128, [=](Painter& p) { p.Fill([&](glm::vec2 q) { return SdCircle(q, whole(p), 63.5f); }, kWhite); });
+    make("ring", 128, 128, [=](Painter& p) { p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, whole(p), 56)) - 8; }, kWhite); });
+    make("soft_circle", 64, 64, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) { return SdCircle(q, whole(p), 14); }, kWhite, 18.0f);
     });
-    make("shadow", 64, 64, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdCircle(q, whole(p), 12); }, Colors::Black, 20.0f); });
+    make("shadow", 64, 64, [=](Painter& p) { p.Fill([&](glm::vec2 q) { return SdCircle(q, whole(p), 12); }, Colors::Black, 20.0f); });
 
     // Quarter dial centred on the bottom-left corner.
-    make("gauge_dial", 256, 256, [&](Painter& p) {
+    make("gauge_dial", 256, 256, [=](Painter& p) {
         const glm::vec2 c(0, 256);
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 254); }, Rgb(0x2E3148));
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 240); }, Rgb(0x3D4160));
@@ -380,35 +427,35 @@ void Sprites::DrawBuiltIns() {
         }
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 28); }, Rgb(0x24263A));
     });
-    make("gauge_band", 256, 256, [&](Painter& p) {
+    make("gauge_band", 256, 256, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, {0, 256}, 216)) - 22; }, kWhite);
     });
-    make("needle", 32, 200, [&](Painter& p) {
+    make("needle", 32, 200, [=](Painter& p) {
         const std::vector<glm::vec2> pts{{16, 4}, {25, 184}, {7, 184}};
         p.Fill([&](glm::vec2 q) { return SdPolygon(q, pts) - 1.5f; }, kWhite);
         p.Fill([&](glm::vec2 q) { return SdCircle(q, {16, 184}, 12); }, kWhite);
     });
 
-    make("arrow_right", 96, 96, [&](Painter& p) {
+    make("arrow_right", 96, 96, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) { return std::min(SdSegment(q, {34, 18}, {64, 48}, 9), SdSegment(q, {64, 48}, {34, 78}, 9)); }, kWhite);
     });
-    make("arrow_left", 96, 96, [&](Painter& p) {
+    make("arrow_left", 96, 96, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) { return std::min(SdSegment(q, {62, 18}, {32, 48}, 9), SdSegment(q, {32, 48}, {62, 78}, 9)); }, kWhite);
     });
-    make("arrow_up", 96, 96, [&](Painter& p) {
+    make("arrow_up", 96, 96, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) { return std::min(SdSegment(q, {18, 62}, {48, 32}, 9), SdSegment(q, {48, 32}, {78, 62}, 9)); }, kWhite);
     });
-    make("check", 96, 96, [&](Painter& p) {
+    make("check", 96, 96, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) { return std::min(SdSegment(q, {20, 50}, {40, 70}, 9), SdSegment(q, {40, 70}, {76, 28}, 9)); }, kWhite);
     });
-    make("cross", 96, 96, [&](Painter& p) {
+    make("cross", 96, 96, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) { return std::min(SdSegment(q, {24, 24}, {72, 72}, 9), SdSegment(q, {72, 24}, {24, 72}, 9)); }, kWhite);
     });
-    make("play", 96, 96, [&](Painter& p) {
+    make("play", 96, 96, [=](Painter& p) {
         const std::vector<glm::vec2> pts{{30, 18}, {78, 48}, {30, 78}};
         p.Fill([&](glm::vec2 q) { return SdPolygon(q, pts) - 4; }, kWhite);
     });
-    make("retry", 96, 96, [&](Painter& p) {
+    make("retry", 96, 96, [=](Painter& p) {
         const glm::vec2 c(48, 50);
         p.Fill([&](glm::vec2 q) {
             const float ring = std::abs(SdCircle(q, c, 28)) - 8;
@@ -418,7 +465,7 @@ void Sprites::DrawBuiltIns() {
         const std::vector<glm::vec2> head{{56, 4}, {80, 24}, {54, 40}};
         p.Fill([&](glm::vec2 q) { return SdPolygon(q, head); }, kWhite);
     });
-    make("gear", 96, 96, [&](Painter& p) {
+    make("gear", 96, 96, [=](Painter& p) {
         const glm::vec2 c(48, 48);
         p.Fill([&](glm::vec2 q) {
             const glm::vec2 d = q - c;
@@ -427,7 +474,7 @@ void Sprites::DrawBuiltIns() {
             return std::max(glm::length(d) - teeth, -(glm::length(d) - 12.0f));
         }, kWhite);
     });
-    make("car", 160, 96, [&](Painter& p) {
+    make("car", 160, 96, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) {
             const float body = SdRoundBox(q, {80, 56}, {72, 18}, 12);
             const float roof = SdRoundBox(q, {76, 32}, {38, 18}, 14);
@@ -438,7 +485,7 @@ void Sprites::DrawBuiltIns() {
             p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, {x, 76}, 14)) - 4; }, kWhite);
         }
     });
-    make("glow_rays", 256, 256, [&](Painter& p) {
+    make("glow_rays", 256, 256, [=](Painter& p) {
         const glm::vec2 c(128, 128);
         p.Fill([&](glm::vec2 q) {
             const glm::vec2 d = q - c;
@@ -448,14 +495,14 @@ void Sprites::DrawBuiltIns() {
         }, Color(1, 1, 1, 0.55f), 6.0f);
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 20); }, Color(1, 1, 1, 0.8f), 40.0f);
     });
-    make("tap_hand", 96, 128, [&](Painter& p) {
+    make("tap_hand", 96, 128, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) {
             const float finger = SdSegment(q, {40, 22}, {40, 70}, 11);
             const float palm = SdRoundBox(q, {54, 92}, {30, 28}, 18);
             return std::min(finger, palm);
         }, kWhite);
     });
-    make("speaker", 96, 96, [&](Painter& p) {
+    make("speaker", 96, 96, [=](Painter& p) {
         const std::vector<glm::vec2> cone{{16, 36}, {32, 36}, {52, 18}, {52, 78}, {32, 60}, {16, 60}};
         p.Fill([&](glm::vec2 q) { return SdPolygon(q, cone) - 2; }, kWhite);
         // Two sound waves: rings cut to a wedge in front of the cone.
@@ -465,7 +512,7 @@ void Sprites::DrawBuiltIns() {
             return std::max(waves, std::abs(q.y - c.y) - (q.x - c.x) * 1.1f);
         }, kWhite);
     });
-    make("note", 96, 96, [&](Painter& p) {
+    make("note", 96, 96, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) {
             const float heads = std::min(SdCircle(q, {30, 72}, 11), SdCircle(q, {68, 64}, 11));
             const float stems = std::min(SdSegment(q, {39, 72}, {39, 24}, 4), SdSegment(q, {77, 64}, {77, 16}, 4));
@@ -474,10 +521,10 @@ void Sprites::DrawBuiltIns() {
         }, kWhite);
     });
     const auto starPts = StarPoints({64, 68}, 60, 0.45f, 5);
-    make("star_white", 128, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdPolygon(q, starPts) - 3; }, kWhite); });
+    make("star_white", 128, 128, [=](Painter& p) { p.Fill([&](glm::vec2 q) { return SdPolygon(q, starPts) - 3; }, kWhite); });
 
     // Icons in colour.
-    make("coin", 128, 128, [&](Painter& p) {
+    make("coin", 128, 128, [=](Painter& p) {
         const glm::vec2 c = whole(p);
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c, 62); }, kGoldDark);
         p.Fill([&](glm::vec2 q) { return SdCircle(q, c - glm::vec2(0, 4), 56); }, kGold);
@@ -485,7 +532,7 @@ void Sprites::DrawBuiltIns() {
         const auto pts = StarPoints(c - glm::vec2(0, 4), 26, 0.45f, 5);
         p.Fill([&](glm::vec2 q) { return SdPolygon(q, pts); }, kGoldLight);
     });
-    make("star", 128, 128, [&](Painter& p) {
+    make("star", 128, 128, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) { return SdPolygon(q, starPts) - 3; }, kGoldDark);
         const auto inner = StarPoints({64, 66}, 50, 0.45f, 5);
         p.Fill([&](glm::vec2 q) { return SdPolygon(q, inner); }, kGold);
@@ -504,9 +551,9 @@ void Sprites::DrawBuiltIns() {
         p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, open ? 72.0f : 68.0f}, {12, 14}, 4); }, kGold);
         p.Fill([&](glm::vec2 q) { return SdCircle(q, {64, open ? 72.0f : 68.0f}, 4); }, kWoodDark);
     };
-    make("chest", 128, 128, [&](Painter& p) { chest(p, false); });
-    make("chest_open", 128, 128, [&](Painter& p) { chest(p, true); });
-    make("lock", 128, 128, [&](Painter& p) {
+    make("chest", 128, 128, [=](Painter& p) { chest(p, false); });
+    make("chest_open", 128, 128, [=](Painter& p) { chest(p, true); });
+    make("lock", 128, 128, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) { return std::max(std::abs(SdCircle(q, {64, 52}, 28)) - 9, q.y - 60); }, kSteelDark);
         p.Rect({27, 52}, {45, 70}, kSteelDark);
         p.Rect({83, 52}, {101, 70}, kSteelDark);
@@ -518,8 +565,8 @@ void Sprites::DrawBuiltIns() {
         p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {128, 130}, {124, 124}, 40); }, lip);
         p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {128, 122}, {124, 116}, 38); }, face);
     };
-    make("slot", 256, 256, [&](Painter& p) { tile(p, kWhite, Rgb(0xC9CEDB)); });
-    make("slot_lock", 256, 256, [&](Painter& p) {
+    make("slot", 256, 256, [=](Painter& p) { tile(p, kWhite, Rgb(0xC9CEDB)); });
+    make("slot_lock", 256, 256, [=](Painter& p) {
         tile(p, Rgb(0xEEF1F7), Rgb(0xC9CEDB));
         // The lock icon at 0.9 scale in the middle.
         constexpr float s = 0.9f;
@@ -529,7 +576,7 @@ void Sprites::DrawBuiltIns() {
         p.Fill([&](glm::vec2 q) { return s * SdRoundBox(at(q), {64, 88}, {46, 34}, 10); }, kSteel);
         p.Fill([&](glm::vec2 q) { const glm::vec2 l = at(q); return s * std::min(SdCircle(l, {64, 82}, 9), SdSegment(l, {64, 82}, {64, 102}, 4)); }, kInk);
     });
-    make("trophy", 128, 128, [&](Painter& p) {
+    make("trophy", 128, 128, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, {30, 42}, 16)) - 5; }, kGoldDark);
         p.Fill([&](glm::vec2 q) { return std::abs(SdCircle(q, {98, 42}, 16)) - 5; }, kGoldDark);
         p.Fill([&](glm::vec2 q) { return std::max(SdCircle(q, {64, 30}, 40), -(q.y - 30)); }, kGold);
@@ -537,33 +584,32 @@ void Sprites::DrawBuiltIns() {
         p.Rect({56, 66}, {72, 96}, kGoldDark);
         p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 106}, {32, 10}, 4); }, kGoldDark);
     });
-    make("gift", 128, 128, [&](Painter& p) {
+    make("gift", 128, 128, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 82}, {48, 38}, 8); }, Rgb(0xE8445A));
         p.Fill([&](glm::vec2 q) { return SdRoundBox(q, {64, 46}, {54, 12}, 6); }, Rgb(0xFF5E73));
         p.Rect({56, 34}, {72, 120}, kGold);
         p.Fill([&](glm::vec2 q) { return std::min(std::abs(SdCircle(q, {48, 24}, 12)) - 4, std::abs(SdCircle(q, {80, 24}, 12)) - 4); }, kGold);
     });
-    make("map", 128, 128, [&](Painter& p) {
+    make("map", 128, 128, [=](Painter& p) {
         const std::vector<glm::vec2> pts{{12, 24}, {44, 12}, {84, 24}, {116, 12}, {116, 104}, {84, 116}, {44, 104}, {12, 116}};
         p.Fill([&](glm::vec2 q) { return SdPolygon(q, pts); }, Rgb(0xF3E3B5));
         p.Rect({42, 12}, {46, 106}, Rgb(0xC9B27A));
         p.Rect({82, 22}, {86, 116}, Rgb(0xC9B27A));
         p.Fill([&](glm::vec2 q) { return SdCircle(q, {66, 56}, 12); }, Rgb(0xE8445A));
     });
-    make("cart", 128, 128, [&](Painter& p) {
+    make("cart", 128, 128, [=](Painter& p) {
         const std::vector<glm::vec2> basket{{28, 34}, {116, 34}, {100, 80}, {40, 80}};
         p.Fill([&](glm::vec2 q) { return SdPolygon(q, basket); }, Rgb(0x4DA3FF));
         p.Fill([&](glm::vec2 q) { return std::min(SdSegment(q, {8, 20}, {28, 24}, 5), SdSegment(q, {28, 24}, {44, 92}, 5)); }, kInk);
         p.Fill([&](glm::vec2 q) { return std::min(SdCircle(q, {50, 106}, 10), SdCircle(q, {96, 106}, 10)); }, kInk);
     });
     // A red bar struck across an icon: that thing is off. White-edged, so it reads over any icon.
-    make("slash", 96, 96, [&](Painter& p) {
+    make("slash", 96, 96, [=](Painter& p) {
         p.Fill([&](glm::vec2 q) { return SdSegment(q, {18, 18}, {78, 78}, 10); }, kWhite);
         p.Fill([&](glm::vec2 q) { return SdSegment(q, {18, 18}, {78, 78}, 6); }, Rgb(0xFF4D5E));
     });
-    make("flag_pole", 32, 128, [&](Painter& p) { p.Fill([&](glm::vec2 q) { return SdSegment(q, {16, 6}, {16, 122}, 4); }, kWhite); });
+    make("flag_pole", 32, 128, [=](Painter& p) { p.Fill([&](glm::vec2 q) { return SdSegment(q, {16, 6}, {16, 122}, 4); }, kWhite); });
     DrawSportIcons(make);
-    changes_.Mark(0, kAtlasSize);
 }
 
 }  // namespace gf

@@ -1,5 +1,7 @@
 #pragma once
-// Sprites: pictures in one atlas, drawn procedurally when the registry is first used, looked up by name.
+// Sprites: pictures in one atlas, looked up by name. Each has its place in the atlas from the start; its
+// pixels are painted only when a renderer first draws it (or spreads the rest over later frames), so a
+// start-up pays only for what the first screen shows, and a run that draws nothing paints nothing.
 //
 // Built-in names. Shapes are white on transparent, so an Image's colour tints them; icons are drawn
 // in their own colours (tint them white):
@@ -28,12 +30,12 @@
 // fillClockwise false grows from the right edge upwards, so fill f covers the last f of that sweep.
 //
 // Flags are defined as data with DefineFlag and drawn into the same atlas.
-#include "platform/render/row_changes.h"
 #include "platform/core/engine.h"
 #include "platform/render/color.h"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <string>
@@ -47,6 +49,8 @@ struct SpriteInfo {
     glm::ivec2 pixelSize{0};    // size of the picture in atlas pixels
     glm::vec4 uv{0, 0, 1, 1};   // u0, v0, u1, v1 in the atlas (v grows downwards)
     glm::vec4 border{0.0f};     // 9-slice borders in pixels: left, bottom, right, top
+    int index = 0;              // order of definition, for a renderer's record of what it holds
+    uint32_t generation = 0;    // grows when the picture is drawn anew under the same name
 };
 
 // A handle to a sprite; empty means "no picture" (an Image then draws a plain rectangle).
@@ -102,24 +106,41 @@ public:
     // A picture given as RGBA rows (top row first), e.g. drawn by content code.
     Sprite DefineImage(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba,
                        glm::vec4 border = glm::vec4(0.0f));
+    // The same, painted only when first needed: `paint` returns the RGBA rows (width × height × 4).
+    using ImagePainter = std::function<std::vector<uint8_t>()>;
+    Sprite DefineLazyImage(const std::string& name, int width, int height, ImagePainter paint,
+                           glm::vec4 border = glm::vec4(0.0f));
 
-    // For the renderer: the atlas pixels (RGBA8, premultiplied by nothing), a counter that grows
-    // whenever they change, and the rows changed since a version.
+    // For the renderer. The atlas is kAtlasSize pixels wide, and uv are in units of kAtlasSize both
+    // ways; only the top usedHeight() rows hold pictures. count() sprites have been defined, ByIndex
+    // gives each, Paint writes one's pixels (RGBA8, its own rows only) into `rgba`, and version()
+    // grows with every definition.
     static constexpr int kAtlasSize = 2048;
-    const std::vector<uint8_t>& atlasPixels() const { return atlas_; }
-    uint64_t version() const { return changes_.version(); }
-    glm::ivec2 RowsChangedSince(uint64_t version) const { return changes_.Since(version); }
+    int usedHeight() const { return cursor_.y + rowHeight_; }
+    int count() const { return static_cast<int>(infos_.size()); }
+    const SpriteInfo& ByIndex(int index) const { return infos_[static_cast<size_t>(index)]; }
+    void Paint(const SpriteInfo& info, std::vector<uint8_t>& rgba) const;
+    uint64_t version() const { return version_; }
+
+    // The whole atlas as one picture (kAtlasSize × kAtlasSize, RGBA8), every sprite painted: made
+    // on request for tests and tools, and kept until the next request.
+    const std::vector<uint8_t>& atlasPixels();
 
 private:
+    struct Source {
+        std::function<void(std::vector<uint8_t>&, int, int)> paint;  // into rows of the sprite's width
+        std::vector<uint8_t> pixels;                                // or the picture as given
+    };
     void DrawBuiltIns();
     SpriteInfo* Allocate(const std::string& name, int w, int h);
 
-    std::vector<uint8_t> atlas_;
     std::deque<SpriteInfo> infos_;
+    std::vector<Source> sources_;  // by index
     std::unordered_map<std::string, SpriteInfo*> byName_;
+    std::vector<uint8_t> composite_;
     glm::ivec2 cursor_{0};
     int rowHeight_ = 0;
-    RowChanges changes_{kAtlasSize};
+    uint64_t version_ = 1;
 };
 
 }  // namespace gf
