@@ -548,6 +548,21 @@ struct Renderer::Impl {
                   const Place& place, const Text* style, const Color& color, float size, float pixelsPerEm, QuadBatch& b);
 };
 
+namespace {
+// A new texture, left bound, filtered linearly and clamped at its edges, as both atlases want.
+GLuint NewAtlasTexture() {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return tex;
+}
+
+}  // namespace
+
 bool Renderer::Impl::Init() {
     meshProg = Link(kMeshVs, kMeshFs, "mesh");
     skyProg = Link(kSkyVs, kSkyFs, "sky");
@@ -630,12 +645,7 @@ bool Renderer::Impl::Init() {
     }
     glBindVertexArray(0);
 
-    glGenTextures(1, &fontTex);
-    glBindTexture(GL_TEXTURE_2D, fontTex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    fontTex = NewAtlasTexture();
 
     Sprites& reg = engine.System<Sprites>();
     white = reg.Get("white");
@@ -678,13 +688,7 @@ void StreamUpload(GLenum target, size_t& capacity, const void* data, size_t byte
 void Renderer::Impl::GrowSpriteTexture(int rows) {
     constexpr int kStep = 64;
     const int want = std::min(Sprites::kAtlasSize, (std::max(rows, spriteRows + spriteRows / 4) + kStep - 1) / kStep * kStep);
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLuint tex = NewAtlasTexture();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Sprites::kAtlasSize, want, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     // Clear, so the gaps between sprites are transparent whatever the driver left there.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
