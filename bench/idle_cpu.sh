@@ -8,11 +8,9 @@
 # rasteriser.
 set -euo pipefail
 GF_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-export LIBGL_ALWAYS_SOFTWARE=${LIBGL_ALWAYS_SOFTWARE:-1}
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# shellcheck source=bench/window_rounds.sh
+source "$GF_ROOT/bench/window_rounds.sh"
+window_bench_setup "$@"
 export GEARFLING_ASSETS=${GEARFLING_ASSETS:-$GF_ROOT/assets}
 ROUNDS=${ROUNDS:-3}
 SPAN=${SPAN:-10}
@@ -45,7 +43,6 @@ idle_share() {
   pid=""
   awk -v a="$a" -v b="$b" -v t="$TICKS" -v s="$t0" -v e="$t1" 'BEGIN { printf "%.3f", (b - a) / t / (e - s) }'
 }
-median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 declare -A shares
 for ((r = 1; r <= ROUNDS; ++r)); do

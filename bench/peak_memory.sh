@@ -8,11 +8,9 @@
 # Several binaries (a build before a change and one after) take turns with the bare window.
 set -euo pipefail
 GF_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-export LIBGL_ALWAYS_SOFTWARE=${LIBGL_ALWAYS_SOFTWARE:-1}
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# shellcheck source=bench/window_rounds.sh
+source "$GF_ROOT/bench/window_rounds.sh"
+window_bench_setup "$@"
 ROUNDS=${ROUNDS:-3}
 TARGET=1.3
 BARE="${BARE:-$GF_ROOT/build/gf_bare_window}"
@@ -26,34 +24,13 @@ peak_mb() {
   /usr/bin/time -f "%M" -o "$WORK/rss" "$@" >/dev/null 2>&1 || echo "(exit $?: $*)" >&2
   tail -n 1 "$WORK/rss" | awk '{ printf "%.1f", $1 / 1024 }'
 }
-median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-declare -A peaks
 game_run() {
   rm -rf "$WORK/data-$2"
   peak_mb "$1" "${GAME_ARGS[@]}" --data-dir "$WORK/data-$2"
 }
-for ((r = 1; r <= ROUNDS; ++r)); do
-  b=$(peak_mb "$BARE")
-  peaks[bare]="${peaks[bare]:-} $b"
-  line="round $r: bare ${b} MB"
-  i=0
-  for bin in "$@"; do
-    m=$(game_run "$bin" "$i")
-    peaks[$bin]="${peaks[$bin]:-} $m"
-    line="$line, $(basename "$(dirname "$bin")")/$(basename "$bin") ${m} MB"
-    i=$((i + 1))
-  done
-  echo "$line"
-done
-bare=$(echo "${peaks[bare]}" | median)
-status=0
-echo "bare SDL2 + OpenGL window: median peak ${bare} MB"
-for bin in "$@"; do
-  m=$(echo "${peaks[$bin]}" | median)
-  ratio=$(awk -v m="$m" -v b="$bare" 'BEGIN { printf "%.2f", m / b }')
-  verdict=$(awk -v r="$ratio" -v t="$TARGET" 'BEGIN { print (r <= t) ? "meets" : "above" }')
-  [ "$verdict" = above ] && status=1
-  echo "$bin ${GAME_ARGS[*]}: median peak ${m} MB, ${ratio}x the bare window, $verdict the ${TARGET}x target"
-done
-exit $status
+bare_run() { peak_mb "$BARE"; }
+alternate_rounds " MB" "$@"
+describe_bare() { echo "bare SDL2 + OpenGL window: median peak $1 MB"; }
+describe() { echo "$1 ${GAME_ARGS[*]}: median peak $2 MB, $3x the bare window, $4 the ${TARGET}x target"; }
+report_ratios "$@"
