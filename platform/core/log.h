@@ -1,6 +1,8 @@
 #pragma once
 // The debug log: standard error, and a log file once the data folder is known.
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gf::Log {
 
@@ -14,5 +16,22 @@ void SetQuiet(bool quiet);
 // The last lines written, newest last (for tests and the debug overlay).
 const std::string& LastLine();
 int LineCount();
+
+// Lines a worker thread writes while it holds them wait here, whole and in order, until the thread that
+// started it writes them out: a start-up job's news then comes after the main thread's, whatever the timing.
+class HeldLines {
+public:
+    HeldLines() = default;
+    ~HeldLines() { Release(); }
+    HeldLines(const HeldLines&) = delete;
+    HeldLines& operator=(const HeldLines&) = delete;
+    // From now on, until it ends, the calling thread's lines wait here.
+    void Hold();
+    // Writes out the lines held so far; only once the holding thread has ended (joined).
+    void Release();
+
+private:
+    std::vector<std::pair<const char*, std::string>> lines_;
+};
 
 } // namespace gf::Log
