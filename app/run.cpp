@@ -8,10 +8,14 @@
 #include "content/game_scene.h"
 #include "game/save_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/core/background_job.h"
 #include "platform/core/engine.h"
 #include "platform/core/event_trace.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/render/font.h"
 #include "platform/render/renderer.h"
+#include "platform/render/sprite_ahead.h"
 #include "platform/render/screen_labels.h"
 #include "platform/sdk/social_sdk.h"
 #include "platform/storage/asset_folder.h"
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace gf {
 
@@ -167,6 +172,24 @@ int RunHeadless(const RunOptions& o) {
     return AutoplayExitCode(engine);
 }
 
+// The pictures and the glyphs the first screen will want, worked out side by side on two threads,
+// each on its own part of the engine.
+void PrepareFirstScreen(Engine& engine) {
+    Sprites& sprites = engine.System<Sprites>();
+    SpritesAhead& ahead = engine.System<SpritesAhead>();
+    FontAtlas& font = engine.System<Fonts>().atlas;
+    const Scene& scene = engine.scene();
+    BackgroundJob pictures([&] {
+        std::vector<const SpriteInfo*> wanted = SceneSprites(scene);
+        // The renderer's own: plain quads, particles and blob shadows.
+        for (const char* name : {"white", "soft_circle", "shadow"})
+            if (sprites.Has(name)) wanted.push_back(sprites.Get(name).info());
+        ahead.Paint(sprites, wanted);
+    });
+    PrepareSceneGlyphs(scene, font);
+    pictures.Finish();
+}
+
 int RunWindow(const RunOptions& o) {
     EngineConfig config;
     config.seed = o.seed;
@@ -185,18 +208,30 @@ int RunWindow(const RunOptions& o) {
     wc.fast = o.fast;
     wc.frameStats = o.frameStats;
     wc.maxFrames = o.frames;
-    if (!host.Open(wc)) return 1;
+    // The sound device before the scene: sounds are made only when there is one.
     Audio& audio = engine->System<Audio>();
     audio.startMuted = o.mute;
     audio.OpenDevice();
+    if (!o.events.empty() && !EventTrace::Start(*engine, o.events)) return kExitBadInput;
+    // The content is read, the scene built and the first screen's pictures and glyphs drawn while
+    // the window and its GL context open (the window system and the driver take a while over that).
+    // Nothing else touches the engine until the job is finished.
+    bool opened = false;
+    {
+        BackgroundJob scene([e = engine.get()] {
+            BuildGameScene(*e);
+            PrepareFirstScreen(*e);
+        });
+        opened = host.Open(wc);
+        scene.Finish();
+    }
+    if (!opened) return 1;
     // Minimised or out of focus: the social layer tells the game, which pauses itself; the sound pauses too.
     host.onGameVisibility = [e = engine.get()](bool shown) {
         Log::Info(shown ? "window: game shown" : "window: game hidden");
         e->System<Audio>().SetPaused(!shown);
         e->System<SocialSdk>().NotifyGameVisibility(shown);
     };
-    if (!o.events.empty() && !EventTrace::Start(*engine, o.events)) return kExitBadInput;
-    BuildGameScene(*engine);
     if (o.autoplay) StartAutoplay(*engine, BotSettings(o));
     int practiceCode = 0;  // the window takes the engine with it, so the session reports here
     if (!StartPracticeOption(*engine, o, &practiceCode)) return 2;

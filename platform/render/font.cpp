@@ -1,6 +1,8 @@
 #include "platform/render/font.h"
 
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/ui/input_field.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -69,21 +71,47 @@ FontAtlas::FontAtlas() : pixels_(static_cast<size_t>(kSize) * kSize, 0) {
     }
 }
 
-FontAtlas::~FontAtlas() = default;
+FontAtlas::Picture FontAtlas::Rasterise(uint32_t cp, bool bold) const {
+    Picture p;
+    const Face* f = faces_[bold ? 1 : 0].get();
+    if (!f) return p;
+    p.glyph = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp));
+    if (p.glyph == 0 && cp != 0xFFFD) p.glyph = stbtt_FindGlyphIndex(&f->info, 0xFFFD);
+    int lsb = 0;
+    stbtt_GetGlyphHMetrics(&f->info, p.glyph, &p.advance, &lsb);
+    const float distScale = static_cast<float>(kOnEdge) / kPadPx;
+    p.sdf = stbtt_GetGlyphSDF(&f->info, f->scale, p.glyph, static_cast<int>(kPadPx), kOnEdge, distScale, &p.w, &p.h,
+                              &p.xoff, &p.yoff);
+    return p;
+}
+
+void FontAtlas::Prepare(std::string_view text, bool bold) {
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t cp = Utf8Next(text, i);
+        const uint64_t key = (static_cast<uint64_t>(bold) << 32) | cp;
+        if (glyphs_.count(key) || prepared_.count(key)) continue;
+        prepared_.emplace(key, Rasterise(cp, bold));
+    }
+}
+
+FontAtlas::~FontAtlas() {
+    for (auto& entry : prepared_) stbtt_FreeSDF(entry.second.sdf, nullptr);
+}
 
 Glyph FontAtlas::Bake(uint32_t cp, bool bold) {
     Glyph g;
-    Face* f = faces_[bold ? 1 : 0].get();
+    const Face* f = faces_[bold ? 1 : 0].get();
     if (!f) return g;
-    int glyph = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp));
-    if (glyph == 0 && cp != 0xFFFD) glyph = stbtt_FindGlyphIndex(&f->info, 0xFFFD);
-    int adv = 0, lsb = 0;
-    stbtt_GetGlyphHMetrics(&f->info, glyph, &adv, &lsb);
-    g.advance = static_cast<float>(adv) * f->emScale;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    const float distScale = static_cast<float>(kOnEdge) / kPadPx;
-    unsigned char* sdf = stbtt_GetGlyphSDF(&f->info, f->scale, glyph, static_cast<int>(kPadPx), kOnEdge, distScale,
-                                           &w, &h, &xoff, &yoff);
+    Picture p;
+    if (auto it = prepared_.find((static_cast<uint64_t>(bold) << 32) | cp); it != prepared_.end()) {
+        p = it->second;
+        prepared_.erase(it);
+    } else {
+        p = Rasterise(cp, bold);
+    }
+    g.advance = static_cast<float>(p.advance) * f->emScale;
+    const int w = p.w, h = p.h, xoff = p.xoff, yoff = p.yoff;
+    unsigned char* sdf = p.sdf;
     if (!sdf) return g;  // a space
     if (cursorX_ + w + 1 > kSize) {
         cursorX_ = 1;
@@ -118,6 +146,15 @@ const Glyph& FontAtlas::Get(uint32_t cp, bool bold) {
     if (it != glyphs_.end()) return it->second;
     Glyph g = Bake(cp, bold);
     return glyphs_[key] = g;
+}
+
+void PrepareSceneGlyphs(const Scene& scene, FontAtlas& atlas) {
+    scene.ForEachObject([&atlas](GameObject& obj) {
+        for (const Text* t : obj.GetComponents<Text>()) atlas.Prepare(t->text, t->bold);
+    });
+    // Counts and prices fill in only when the game starts.
+    atlas.Prepare("0123456789", false);
+    atlas.Prepare("0123456789", true);
 }
 
 float FontAtlas::Kern(uint32_t a, uint32_t b, bool bold) const {

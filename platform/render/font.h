@@ -16,6 +16,8 @@
 
 namespace gf {
 
+class Scene;
+
 struct Glyph {
     glm::vec2 offset{0.0f};  // top-left corner from the pen position, in em (y down)
     glm::vec2 size{0.0f};    // in em
@@ -41,6 +43,10 @@ public:
     ~FontAtlas();
     bool ok() const { return ok_; }
     const Glyph& Get(uint32_t codepoint, bool bold);
+    // Works out ahead the distance pictures of the characters of `text` not yet in the atlas, so that
+    // their first Get only places them (the same pixels, in the same place). For a start-up job while
+    // nothing else uses the atlas.
+    void Prepare(std::string_view text, bool bold);
     float Kern(uint32_t a, uint32_t b, bool bold) const;
     float lineHeight() const { return lineHeight_; }  // em
     float ascent() const { return ascent_; }          // em
@@ -75,7 +81,14 @@ public:
 
 private:
     struct Face;
+    struct Picture {
+        int glyph = 0, advance = 0;
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+        unsigned char* sdf = nullptr;  // stb's, freed by the atlas; null for a space
+    };
+    Picture Rasterise(uint32_t cp, bool bold) const;
     Glyph Bake(uint32_t cp, bool bold);
+    std::unordered_map<uint64_t, Picture> prepared_;
     std::unique_ptr<Face> faces_[2];
     std::unordered_map<uint64_t, Glyph> glyphs_;
     std::vector<uint8_t> pixels_;
@@ -92,6 +105,10 @@ public:
     explicit Fonts(Engine&) {}
     FontAtlas atlas;
 };
+
+// Prepares the glyphs of every text in the scene (shown or not), as the first screen will want most
+// of them: for a start-up job, before anything draws.
+void PrepareSceneGlyphs(const gf::Scene& scene, FontAtlas& atlas);
 
 // Where a laid-out block sits inside a rectangle for an alignment: the offset of the block's top-left
 // from the rectangle's top-left, given rectangle and block sizes (y up).

@@ -14,6 +14,7 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/screen_labels.h"
 #include "platform/render/sprite.h"
+#include "platform/render/sprite_ahead.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -432,6 +433,7 @@ struct Renderer::Impl {
     int nextSpriteToSend = 0;
     uint64_t framesRendered = 0;
     FontAtlas& font;
+    SpritesAhead* ahead;  // pictures a start-up job painted before the first frame, if any
     // Uniform locations.
     struct {
         GLint viewProj, sunDir, sunColor, ambSky, ambGround, camPos,
@@ -488,7 +490,8 @@ struct Renderer::Impl {
     glm::vec3 camPos{0.0f}, camRight{1, 0, 0}, camUp{0, 1, 0}, camFwd{0, 0, 1};
     Sprite white, softCircle;
 
-    explicit Impl(Engine& e) : engine(e), spriteReg(e.System<Sprites>()), font(e.System<Fonts>().atlas) {}
+    explicit Impl(Engine& e)
+        : engine(e), spriteReg(e.System<Sprites>()), font(e.System<Fonts>().atlas), ahead(e.FindSystem<SpritesAhead>()) {}
     ~Impl() {
         if (!ready) return;
         for (StreamBuffer& m : meshStreams) DeleteStream(m);
@@ -728,7 +731,7 @@ bool Renderer::Impl::SpriteSent(const SpriteInfo& si) const {
 void Renderer::Impl::SendOne(const SpriteInfo& si) {
     const glm::ivec2 o = AtlasCorner(si);
     if (o.y + si.pixelSize.y > spriteRows) GrowSpriteTexture(std::max(spriteReg.usedHeight(), o.y + si.pixelSize.y));
-    spriteReg.Paint(si, spritePixels);
+    if (!ahead || !ahead->Take(si, spritePixels)) spriteReg.Paint(si, spritePixels);
     glBindTexture(GL_TEXTURE_2D, spriteTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, o.x, o.y, si.pixelSize.x, si.pixelSize.y, GL_RGBA, GL_UNSIGNED_BYTE, spritePixels.data());
