@@ -273,21 +273,14 @@ GLuint Compile(GLenum type, const char* body, std::string& err, const char* defi
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, const char* name, const char* fsDefines = "") {
-    std::string err;
-    const GLuint v = Compile(GL_VERTEX_SHADER, vs, err);
-    const GLuint f = v ? Compile(GL_FRAGMENT_SHADER, fs, err, fsDefines) : 0;
-    if (!v || !f) {
-        Log::Error(std::string("renderer: shader ") + name + " does not compile: " + err + "; the renderer does not start");
-        if (v) glDeleteShader(v);
-        return 0;
-    }
+// Links two compiled shaders into a program; the shaders stay for the caller to delete.
+GLuint LinkCompiled(GLuint v, GLuint f, const char* name) {
     const GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
+    glDetachShader(p, v);
+    glDetachShader(p, f);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
@@ -297,6 +290,34 @@ GLuint Link(const char* vs, const char* fs, const char* name, const char* fsDefi
         glDeleteProgram(p);
         return 0;
     }
+    return p;
+}
+
+// A fragment shader linked to an already compiled vertex shader (0: none, as when that one failed).
+GLuint LinkWith(GLuint v, const char* fs, const char* name, const char* fsDefines = "") {
+    if (!v) return 0;
+    std::string err;
+    const GLuint f = Compile(GL_FRAGMENT_SHADER, fs, err, fsDefines);
+    if (!f) {
+        Log::Error(std::string("renderer: shader ") + name + " does not compile: " + err + "; the renderer does not start");
+        return 0;
+    }
+    const GLuint p = LinkCompiled(v, f, name);
+    glDeleteShader(f);
+    return p;
+}
+
+GLuint CompileVertex(const char* vs, const char* name) {
+    std::string err;
+    const GLuint v = Compile(GL_VERTEX_SHADER, vs, err);
+    if (!v) Log::Error(std::string("renderer: shader ") + name + " does not compile: " + err + "; the renderer does not start");
+    return v;
+}
+
+GLuint Link(const char* vs, const char* fs, const char* name) {
+    const GLuint v = CompileVertex(vs, name);
+    const GLuint p = LinkWith(v, fs, name);
+    if (v) glDeleteShader(v);
     return p;
 }
 
@@ -572,7 +593,10 @@ bool Renderer::Impl::Init() {
     waterProg = Link(kWaterVs, kWaterFs, "water");
     const char* quadDefines[4] = {"#define TEXT 0\n#define FOG 0\n", "#define TEXT 1\n#define FOG 0\n",
                                   "#define TEXT 0\n#define FOG 1\n", "#define TEXT 1\n#define FOG 1\n"};
-    for (size_t i = 0; i < 4; ++i) quadProgs[i] = Link(kQuadVs, kQuadFs, "quad", quadDefines[i]);
+    // The four share one vertex shader, compiled once.
+    const GLuint quadVs = CompileVertex(kQuadVs, "quad");
+    for (size_t i = 0; i < 4; ++i) quadProgs[i] = LinkWith(quadVs, kQuadFs, "quad", quadDefines[i]);
+    if (quadVs) glDeleteShader(quadVs);
     if (!meshProg || !skyProg || !waterProg || std::find(quadProgs.begin(), quadProgs.end(), 0u) != quadProgs.end()) return false;
 
     mu.viewProj = glGetUniformLocation(meshProg, "uViewProj");
