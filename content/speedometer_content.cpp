@@ -125,7 +125,8 @@ std::vector<uint8_t> DrawAnnulus(float inner, float outer, float soft) {
 
 Sprite AnnulusSprite(Sprites& sprites, const char* name, float inner, float outer, float soft) {
     if (sprites.Has(name)) return sprites.Get(name);
-    return sprites.DefineImage(name, kBandPixels, kBandPixels, DrawAnnulus(inner, outer, soft));
+    // Painted when first drawn: no copy of its pixels is kept beside the texture's.
+    return sprites.DefineLazyImage(name, kBandPixels, kBandPixels, [=] { return DrawAnnulus(inner, outer, soft); });
 }
 
 // Coverage of the quarter annulus at a pixel centre, with a one-pixel soft edge.
@@ -163,7 +164,7 @@ std::vector<uint8_t> DrawBand(const GaugeLook& look, bool hatched) {
 
 Sprite BandSprite(Sprites& sprites, const char* name, const GaugeLook& look, bool hatched) {
     if (sprites.Has(name)) return sprites.Get(name);
-    return sprites.DefineImage(name, kBandPixels, kBandPixels, DrawBand(look, hatched));
+    return sprites.DefineLazyImage(name, kBandPixels, kBandPixels, [look, hatched] { return DrawBand(look, hatched); });
 }
 
 // ---- objects

@@ -9,6 +9,9 @@
 #include "platform/ui/image.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace gf {
 namespace {
@@ -165,6 +168,50 @@ TEST(SpritesTest, BuiltInsAndFlagsAreInTheAtlas) {
     EXPECT_EQ(px[0], 0x00);
     EXPECT_EQ(px[2], 0xA4);
     EXPECT_EQ(px[3], 255);
+}
+
+// Every picture keeps a gap of two pixels to its neighbours inside the atlas; short pictures defined
+// after a tall one fill the rows beside it instead of adding rows below it; a full atlas refuses a
+// picture and leaves the ones already placed alone.
+TEST(SpritesTest, PicturesPackBesideTallOnesWithoutTouchingAndAFullAtlasRefusesMore) {
+    Engine engine;
+    Sprites& s = engine.System<Sprites>();
+    const auto solid = [](int w, int h) { return std::vector<uint8_t>(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 255); };
+    const Sprite tall = s.DefineImage("test_tall", 64, 512, solid(64, 512));
+    ASSERT_TRUE(tall);
+    const int tallBottom = static_cast<int>(tall.info()->uv.w * Sprites::kAtlasSize + 0.5f);
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(s.DefineImage("test_small_" + std::to_string(i), 64, 64, solid(64, 64)));
+    EXPECT_LE(s.usedHeight(), tallBottom) << "small pictures went below the tall one";
+
+    // Then mixed sizes until the atlas is full.
+    const glm::ivec2 sizes[] = {{300, 40}, {96, 200}, {128, 128}, {2048, 30}, {17, 9}, {700, 333}};
+    int refused = 0;
+    for (int i = 0; i < 400 && refused == 0; ++i) {
+        const glm::ivec2 size = sizes[static_cast<size_t>(i) % std::size(sizes)];
+        if (!s.DefineImage("test_fill_" + std::to_string(i), size.x, size.y, solid(size.x, size.y))) ++refused;
+    }
+    EXPECT_EQ(refused, 1) << "the atlas never filled";
+    EXPECT_LE(s.usedHeight(), Sprites::kAtlasSize);
+
+    struct Box {
+        glm::ivec2 lo, hi;
+    };
+    std::vector<Box> boxes;
+    for (int i = 0; i < s.count(); ++i) {
+        const SpriteInfo& info = s.ByIndex(i);
+        const glm::ivec2 lo(static_cast<int>(info.uv.x * Sprites::kAtlasSize + 0.5f), static_cast<int>(info.uv.y * Sprites::kAtlasSize + 0.5f));
+        boxes.push_back({lo, lo + info.pixelSize});
+        ASSERT_GE(lo.x, 0);
+        ASSERT_GE(lo.y, 0);
+        ASSERT_LE(lo.x + info.pixelSize.x, Sprites::kAtlasSize) << info.name;
+        ASSERT_LE(lo.y + info.pixelSize.y, Sprites::kAtlasSize) << info.name;
+    }
+    for (size_t a = 0; a < boxes.size(); ++a)
+        for (size_t b = a + 1; b < boxes.size(); ++b) {
+            const bool apart = boxes[a].hi.x + 2 <= boxes[b].lo.x || boxes[b].hi.x + 2 <= boxes[a].lo.x ||
+                               boxes[a].hi.y + 2 <= boxes[b].lo.y || boxes[b].hi.y + 2 <= boxes[a].lo.y;
+            ASSERT_TRUE(apart) << s.ByIndex(static_cast<int>(a)).name << " touches " << s.ByIndex(static_cast<int>(b)).name;
+        }
 }
 
 }  // namespace

@@ -188,8 +188,46 @@ const std::string& Sprite::name() const { return info_ ? info_->name : kEmptyNam
 Sprites::Sprites(Engine&) { DrawBuiltIns(); }
 Sprites::~Sprites() = default;
 
+// Bottom-left skyline packing: a picture goes where its lower edge ends highest, leftmost of equals,
+// so short pictures fill the room beside tall ones and the atlas holds fewer rows.
+bool Sprites::Place(int w, int h, glm::ivec2& at) {
+    const int ww = w + kGap, hh = h + kGap;
+    size_t best = skyline_.size();
+    int bestBottom = 0;
+    for (size_t i = 0; i < skyline_.size() && skyline_[i].x + w <= kAtlasSize; ++i) {
+        int y = 0;
+        for (size_t j = i; j < skyline_.size() && skyline_[j].x < skyline_[i].x + ww; ++j) y = std::max(y, skyline_[j].y);
+        if (y + hh > kAtlasSize) continue;
+        if (best == skyline_.size() || y + hh < bestBottom) {
+            best = i;
+            bestBottom = y + hh;
+            at = {skyline_[i].x, y};
+        }
+    }
+    if (best == skyline_.size()) return false;
+    // The segments under the picture and its gaps give way to one at its lower edge.
+    const int end = std::min(at.x + ww, kAtlasSize);
+    size_t j = best;
+    while (j < skyline_.size() && skyline_[j].x + skyline_[j].w <= end) ++j;
+    if (j < skyline_.size() && skyline_[j].x < end) {
+        skyline_[j].w -= end - skyline_[j].x;
+        skyline_[j].x = end;
+    }
+    skyline_.erase(skyline_.begin() + static_cast<std::ptrdiff_t>(best), skyline_.begin() + static_cast<std::ptrdiff_t>(j));
+    skyline_.insert(skyline_.begin() + static_cast<std::ptrdiff_t>(best), {at.x, bestBottom, end - at.x});
+    if (best + 1 < skyline_.size() && skyline_[best + 1].y == bestBottom) {
+        skyline_[best].w += skyline_[best + 1].w;
+        skyline_.erase(skyline_.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+    }
+    if (best > 0 && skyline_[best - 1].y == bestBottom) {
+        skyline_[best - 1].w += skyline_[best].w;
+        skyline_.erase(skyline_.begin() + static_cast<std::ptrdiff_t>(best));
+    }
+    usedHeight_ = std::max(usedHeight_, at.y + h);
+    return true;
+}
+
 SpriteInfo* Sprites::Allocate(const std::string& name, int w, int h) {
-    constexpr int kGap = 2;  // keeps linear filtering from bleeding between sprites
     ++version_;
     if (auto it = byName_.find(name); it != byName_.end() && it->second->pixelSize == glm::ivec2(w, h)) {
         // Same size: drawn anew in place.
@@ -198,11 +236,8 @@ SpriteInfo* Sprites::Allocate(const std::string& name, int w, int h) {
         sources_[static_cast<size_t>(info->index)] = {};
         return info;
     }
-    if (cursor_.x + w + kGap > kAtlasSize) {
-        cursor_ = {0, cursor_.y + rowHeight_ + kGap};
-        rowHeight_ = 0;
-    }
-    if (cursor_.y + h + kGap > kAtlasSize || w > kAtlasSize) {
+    glm::ivec2 at(0);
+    if (w > kAtlasSize || !Place(w, h, at)) {
         Log::Error("sprite atlas full; " + name + " is left out and shows as an empty picture");
         return nullptr;
     }
@@ -212,9 +247,7 @@ SpriteInfo* Sprites::Allocate(const std::string& name, int w, int h) {
     info->pixelSize = {w, h};
     info->index = static_cast<int>(infos_.size()) - 1;
     const float s = 1.0f / kAtlasSize;
-    info->uv = {cursor_.x * s, cursor_.y * s, (cursor_.x + w) * s, (cursor_.y + h) * s};
-    cursor_.x += w + kGap;
-    rowHeight_ = std::max(rowHeight_, h);
+    info->uv = {at.x * s, at.y * s, (at.x + w) * s, (at.y + h) * s};
     byName_[name] = info;
     sources_.emplace_back();
     return info;

@@ -116,7 +116,7 @@ public:
     // gives each, Paint writes one's pixels (RGBA8, its own rows only) into `rgba`, and version()
     // grows with every definition.
     static constexpr int kAtlasSize = 2048;
-    int usedHeight() const { return cursor_.y + rowHeight_; }
+    int usedHeight() const { return usedHeight_; }
     int count() const { return static_cast<int>(infos_.size()); }
     const SpriteInfo& ByIndex(int index) const { return infos_[static_cast<size_t>(index)]; }
     void Paint(const SpriteInfo& info, std::vector<uint8_t>& rgba) const;
@@ -138,8 +138,14 @@ private:
     std::vector<Source> sources_;  // by index
     std::unordered_map<std::string, SpriteInfo*> byName_;
     std::vector<uint8_t> composite_;
-    glm::ivec2 cursor_{0};
-    int rowHeight_ = 0;
+    // The packing's free outline: from x, w pixels wide, the atlas is free from row y down.
+    struct Segment {
+        int x, y, w;
+    };
+    static constexpr int kGap = 2;  // keeps linear filtering from bleeding between sprites
+    bool Place(int w, int h, glm::ivec2& at);
+    std::vector<Segment> skyline_{{0, 0, kAtlasSize}};
+    int usedHeight_ = 0;
     uint64_t version_ = 1;
 };
 
