@@ -200,9 +200,9 @@ void LoadSounds(Audio& audio, const SoundBank& bank) {
         s.maxVoices = 1;
         s.loop = true;
         s.bus = AudioBus::Music;
-        audio.DefineLater16(name, [track = e.track, instruments] {
-            return RenderMusic16(track, *instruments, Audio::kSampleRate);
-        }, 2, s);
+        audio.DefineLaterPacked(name, [track = e.track, instruments] {
+            return RenderMusicPacked(track, *instruments, Audio::kSampleRate);
+        }, s);
     }
 }
 

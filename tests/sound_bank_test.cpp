@@ -87,8 +87,8 @@ TEST(SoundBank, LoopsAndMusicRepeatWithoutASeam) {
     }
 }
 
-// Music is kept as 16-bit samples mixed a piece at a time: it must be the float mix, scaled to full
-// scale and rounded, sample for sample. The fixture's loop is two seconds, not a whole number of
+// Music is kept as 16-bit samples mixed a piece at a time (plain, or packed as the game keeps it): it
+// must be the float mix, scaled to full scale and rounded, sample for sample. The fixture's loop is two seconds, not a whole number of
 // pieces, and its notes ring on up to two loops past its end.
 TEST(SoundBank, MusicIn16BitsIsTheWholeMixScaledAndRounded) {
     const nlohmann::json doc = nlohmann::json::parse(R"({
@@ -114,6 +114,17 @@ TEST(SoundBank, MusicIn16BitsIsTheWholeMixScaledAndRounded) {
     int16_t top = 0;
     for (int16_t s : kept) top = std::max<int16_t>(top, static_cast<int16_t>(std::abs(s)));
     EXPECT_EQ(top, 32767);
+
+    // Packed as the game keeps it, a piece at a time: the very same samples.
+    const PackedPcm packed = RenderMusicPacked(track, bank.instruments, test::kRate);
+    ASSERT_EQ(packed.frames(), kept.size() / 2);
+    std::vector<int16_t> unpacked, block(2 * PackedPcm::kBlockFrames);
+    for (uint32_t b = 0; b < packed.blocks(); ++b) {
+        packed.Unpack(b, block.data());
+        const size_t frames = std::min<size_t>(PackedPcm::kBlockFrames, packed.frames() - b * PackedPcm::kBlockFrames);
+        unpacked.insert(unpacked.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(2 * frames));
+    }
+    EXPECT_TRUE(unpacked == kept);
 }
 
 TEST(SoundBank, TheSameDescriptionAlwaysGivesTheSameSamples) {

@@ -88,6 +88,20 @@ SoundId Audio::Define16(const std::string& name, std::vector<int16_t> samples, i
         Log::Error("audio: sound '" + name + "' has " + std::to_string(channels) + " channels; only 1 or 2 play");
         return {};
     }
+    auto data = std::make_unique<SoundData>();
+    data->pcm16 = std::move(samples);
+    data->channels = channels;
+    return Install(name, std::move(data), settings);
+}
+
+SoundId Audio::DefinePacked(const std::string& name, PackedPcm samples, const SoundSettings& settings) {
+    auto data = std::make_unique<SoundData>();
+    data->packed = std::move(samples);
+    data->channels = 2;
+    return Install(name, std::move(data), settings);
+}
+
+SoundId Audio::Install(const std::string& name, std::unique_ptr<SoundData> data, const SoundSettings& settings) {
     auto it = ids_.find(name);
     const int id = it != ids_.end() ? it->second : static_cast<int>(byId_.size());
     if (id >= Mixer::kMaxSounds) {
@@ -95,9 +109,6 @@ SoundId Audio::Define16(const std::string& name, std::vector<int16_t> samples, i
         return {};
     }
     toMake_.erase(id);
-    auto data = std::make_unique<SoundData>();
-    data->pcm16 = std::move(samples);
-    data->channels = channels;
     data->gain = std::max(0.0f, settings.gain);
     data->loop = settings.loop;
     data->bus = settings.bus;
@@ -123,6 +134,14 @@ SoundId Audio::DefineLater(const std::string& name, std::function<std::vector<fl
 
 SoundId Audio::DefineLater16(const std::string& name, std::function<std::vector<int16_t>()> make, int channels,
                              const SoundSettings& settings) {
+    return Later(name, SoundToMake{name, std::move(make), {}, channels, settings});
+}
+
+SoundId Audio::DefineLaterPacked(const std::string& name, std::function<PackedPcm()> make, const SoundSettings& settings) {
+    return Later(name, SoundToMake{name, {}, std::move(make), 2, settings});
+}
+
+SoundId Audio::Later(const std::string& name, SoundToMake m) {
     auto it = ids_.find(name);
     const int id = it != ids_.end() ? it->second : static_cast<int>(byId_.size());
     if (id >= Mixer::kMaxSounds) {
@@ -133,7 +152,7 @@ SoundId Audio::DefineLater16(const std::string& name, std::function<std::vector<
         ids_.emplace(name, id);
         byId_.push_back(nullptr);
     }
-    toMake_[id] = SoundToMake{name, std::move(make), channels, settings};
+    toMake_[id] = std::move(m);
     return SoundId{id};
 }
 
@@ -141,7 +160,8 @@ void Audio::Make(int id) {
     auto node = toMake_.extract(id);
     if (node.empty()) return;
     SoundToMake& m = node.mapped();
-    Define16(m.name, m.make ? m.make() : std::vector<int16_t>{}, m.channels, m.settings);
+    if (m.makePacked) DefinePacked(m.name, m.makePacked(), m.settings);
+    else Define16(m.name, m.make ? m.make() : std::vector<int16_t>{}, m.channels, m.settings);
     if (musicWaits_ && musicName_ == m.name) {
         musicWaits_ = false;
         music_ = Start(SoundId{id}, 1.0f, 1.0f, 0.0f, kMusicFade);

@@ -61,6 +61,10 @@ public:
                         const SoundSettings& settings);
     SoundId DefineLater16(const std::string& name, std::function<std::vector<int16_t>()> make, int channels,
                           const SoundSettings& settings);
+    // A stereo loop kept packed without loss and unpacked as it plays (music), made when needed as
+    // DefineLater's sounds are.
+    SoundId DefinePacked(const std::string& name, PackedPcm samples, const SoundSettings& settings);
+    SoundId DefineLaterPacked(const std::string& name, std::function<PackedPcm()> make, const SoundSettings& settings);
     // Sounds still to be made.
     size_t soundsToMake() const { return toMake_.size(); }
     // The sound of that name; an empty id when there is no output, or (with one log line) no such sound.
@@ -115,9 +119,12 @@ private:
     struct SoundToMake {
         std::string name;
         std::function<std::vector<int16_t>()> make;
+        std::function<PackedPcm()> makePacked;  // instead of `make`
         int channels = 1;
         SoundSettings settings;
     };
+    SoundId Install(const std::string& name, std::unique_ptr<SoundData> data, const SoundSettings& settings);
+    SoundId Later(const std::string& name, SoundToMake m);
     // Makes the sound if it is still to be made.
     void Make(int id);
     void Post(const MixerCommand& c);

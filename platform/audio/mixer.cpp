@@ -31,6 +31,19 @@ void PanGains(float gain, float pan, int channels, float& left, float& right) {
 float SampleAt(const float* s, uint32_t i) { return s[i]; }
 float SampleAt(const int16_t* s, uint32_t i) { return static_cast<float>(s[i]) * kPcm16Unit; }
 
+// The blocks of a packed sound one voice reads in one mix: `block` and the two after it (the first
+// after the last). A step of at most 8 over kBlock frames reaches 2050 frames on: that is within the
+// next block, or within the next two when the next is the short last one.
+struct PackedWindow {
+    const int16_t* at[3];
+    uint32_t block[3];
+};
+float SampleAt(const PackedWindow& w, uint32_t i) {
+    const uint32_t frame = i >> 1, b = frame / PackedPcm::kBlockFrames;
+    const int16_t* s = b == w.block[0] ? w.at[0] : b == w.block[1] ? w.at[1] : w.at[2];
+    return static_cast<float>(s[2 * (frame % PackedPcm::kBlockFrames) + (i & 1u)]) * kPcm16Unit;
+}
+
 // Above the knee, a curve that bends towards full scale and never reaches it.
 float SoftClip(float x) {
     constexpr float kKnee = 0.9f, kRoom = 1.0f - kKnee;
@@ -168,12 +181,41 @@ void Mixer::Apply(const MixerCommand& c) {
 // One voice into its bus: linear interpolation, gains ramped across the block, the start and stop
 // fade, and a fade over the last 5 ms of a one-shot so that no buffer ends on a step.
 void Mixer::MixVoice(Voice& v, float* bus, int n) {
-    if (v.data->samples.empty()) MixVoice(v, v.data->pcm16.data(), bus, n);
-    else MixVoice(v, v.data->samples.data(), bus, n);
+    const SoundData& d = *v.data;
+    if (!d.packed.empty()) {
+        PackedWindow w{};
+        uint32_t block = static_cast<uint32_t>(v.pos >> 32) / PackedPcm::kBlockFrames;
+        for (int k = 0; k < 3; ++k) {
+            w.block[k] = block;
+            w.at[k] = Unpacked(d.packed, block);
+            block = block + 1 < d.packed.blocks() ? block + 1 : 0;
+        }
+        MixVoice(v, w, bus, n);
+    } else if (d.samples.empty()) {
+        MixVoice(v, d.pcm16.data(), bus, n);
+    } else {
+        MixVoice(v, d.samples.data(), bus, n);
+    }
 }
 
-template <typename Sample>
-void Mixer::MixVoice(Voice& v, const Sample* s, float* bus, int n) {
+const int16_t* Mixer::Unpacked(const PackedPcm& pcm, uint32_t block) {
+    UnpackedBlock* slot = &unpacked_[0];
+    for (UnpackedBlock& u : unpacked_) {
+        if (u.pcm == pcm.id() && u.block == block) {
+            u.used = ++unpackCounter_;
+            return u.samples.data();
+        }
+        if (u.used < slot->used) slot = &u;
+    }
+    pcm.Unpack(block, slot->samples.data());
+    slot->pcm = pcm.id();
+    slot->block = block;
+    slot->used = ++unpackCounter_;
+    return slot->samples.data();
+}
+
+template <typename Samples>
+void Mixer::MixVoice(Voice& v, Samples s, float* bus, int n) {
     const SoundData& d = *v.data;
     const uint32_t frames = d.frames();
     const uint64_t end = static_cast<uint64_t>(frames) << 32;

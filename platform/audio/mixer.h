@@ -7,6 +7,7 @@
 // sound table, whose entries are published once and never change. No SDL here: any back end that
 // can pull float stereo frames (an SDL device, a WAV file, the browser's Web Audio) drives Render().
 #include "platform/audio/limiter.h"
+#include "platform/audio/packed_pcm.h"
 #include "platform/audio/spsc_queue.h"
 
 #include <array>
@@ -22,6 +23,7 @@ enum class AudioBus : uint8_t { Effects, Music };
 struct SoundData {
     std::vector<float> samples;
     std::vector<int16_t> pcm16;        // or, where `samples` is empty, 16-bit ones (32767 is full scale)
+    PackedPcm packed;                  // or, where both are empty, 16-bit stereo packed without loss
     int channels = 1;                  // 1 or 2
     float gain = 1.0f;                 // every voice of it is scaled by this
     bool loop = false;
@@ -29,7 +31,10 @@ struct SoundData {
     bool ducksMusic = false;           // the music dips while it plays (jingles)
     int maxVoices = 4;                 // one more start fades out the oldest voice of this sound
     size_t sampleCount() const { return samples.empty() ? pcm16.size() : samples.size(); }
-    uint32_t frames() const { return channels > 0 ? static_cast<uint32_t>(sampleCount() / static_cast<size_t>(channels)) : 0; }
+    uint32_t frames() const {
+        if (!packed.empty()) return packed.frames();
+        return channels > 0 ? static_cast<uint32_t>(sampleCount() / static_cast<size_t>(channels)) : 0;
+    }
 };
 
 // The gains a BusGain command sets.
@@ -105,8 +110,10 @@ private:
     Voice* FreeSlot();
     void Release(Voice& v, float seconds);
     void MixVoice(Voice& v, float* bus, int n);
-    template <typename Sample>
-    void MixVoice(Voice& v, const Sample* s, float* bus, int n);
+    template <typename Samples>
+    void MixVoice(Voice& v, Samples s, float* bus, int n);
+    // Block `block` of a packed sound, unpacked (kept until the least recently used slot is needed).
+    const int16_t* Unpacked(const PackedPcm& pcm, uint32_t block);
     void RenderBlock(float* out, int n);
 
     SpscQueue<MixerCommand, kQueueSize> queue_;
@@ -122,6 +129,16 @@ private:
     Limiter limiter_{kLimit, 0.08f, kSampleRate};
     std::array<float, 2 * kBlock> fxBus_{};
     std::array<float, 2 * kBlock> musicBus_{};
+    // Packed sounds' blocks as the voices play them: a voice reads from up to three at a time, and two
+    // music tracks sound together while they crossfade.
+    struct UnpackedBlock {
+        uint64_t pcm = 0;  // PackedPcm::id(); 0: empty
+        uint32_t block = 0;
+        uint64_t used = 0;
+        std::array<int16_t, 2 * PackedPcm::kBlockFrames> samples{};
+    };
+    std::array<UnpackedBlock, 6> unpacked_{};
+    uint64_t unpackCounter_ = 0;
 };
 
 } // namespace gf

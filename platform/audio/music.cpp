@@ -180,13 +180,15 @@ std::vector<float> RenderMusic(const MusicTrack& track, const std::map<std::stri
     return out;
 }
 
-std::vector<int16_t> RenderMusic16(const MusicTrack& track, const std::map<std::string, SynthPatch>& instruments,
-                                   int sampleRate) {
-    const Score score = Arrange(track, instruments, sampleRate);
-    std::vector<int16_t> out(2 * score.loop, 0);
+namespace {
+
+// The loop scaled so that its loudest sample is at full scale, handed over as 16-bit pieces of
+// kPieceFrames frames: `take(samples, firstFrame, frames)`. Twice through in pieces: once for the
+// loudest sample, once to scale. Mixing is cheap beside the synthesis, which is done once.
+template <class Take>
+void MixLoop16(const Score& score, Take&& take) {
     std::vector<float> piece(2 * kPieceFrames);
-    // Twice through in pieces: once for the loudest sample, once to scale and store. Mixing is cheap
-    // beside the synthesis, which is done once.
+    std::vector<int16_t> pcm(2 * kPieceFrames);
     float top = 0.0f;
     for (size_t from = 0; from < score.loop; from += kPieceFrames) {
         const size_t to = std::min(score.loop, from + kPieceFrames);
@@ -199,8 +201,28 @@ std::vector<int16_t> RenderMusic16(const MusicTrack& track, const std::map<std::
         const size_t to = std::min(score.loop, from + kPieceFrames);
         std::fill(piece.begin(), piece.end(), 0.0f);
         MixPiece(score, from, to, piece.data());
-        for (size_t i = 0; i < 2 * (to - from); ++i) out[2 * from + i] = ToPcm16(piece[i] * g);
+        for (size_t i = 0; i < 2 * (to - from); ++i) pcm[i] = ToPcm16(piece[i] * g);
+        take(pcm.data(), from, to - from);
     }
+}
+
+} // namespace
+
+std::vector<int16_t> RenderMusic16(const MusicTrack& track, const std::map<std::string, SynthPatch>& instruments,
+                                   int sampleRate) {
+    const Score score = Arrange(track, instruments, sampleRate);
+    std::vector<int16_t> out(2 * score.loop, 0);
+    MixLoop16(score, [&out](const int16_t* pcm, size_t from, size_t frames) { std::copy_n(pcm, 2 * frames, out.begin() + static_cast<std::ptrdiff_t>(2 * from)); });
+    return out;
+}
+
+PackedPcm RenderMusicPacked(const MusicTrack& track, const std::map<std::string, SynthPatch>& instruments,
+                            int sampleRate) {
+    static_assert(kPieceFrames == PackedPcm::kBlockFrames, "a piece is packed as one block");
+    const Score score = Arrange(track, instruments, sampleRate);
+    PackedPcm out;
+    MixLoop16(score, [&out](const int16_t* pcm, size_t, size_t frames) { out.Append(pcm, static_cast<uint32_t>(frames)); });
+    out.Finish();
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Music rendered at start-up: parts on a step grid (drums, a bass line, chords, arpeggios, a melody)
 // over one chord per bar, played by synthesised instruments into one stereo loop without a seam.
+#include "platform/audio/packed_pcm.h"
 #include "platform/audio/pcm16.h"
 #include "platform/audio/synth.h"
 
@@ -45,5 +46,8 @@ std::vector<float> RenderMusic(const MusicTrack& track, const std::map<std::stri
 // at a time: the whole loop is never held as floats.
 std::vector<int16_t> RenderMusic16(const MusicTrack& track, const std::map<std::string, SynthPatch>& instruments,
                                    int sampleRate);
+// The same samples packed without loss, a piece at a time: the loop is never held plain.
+PackedPcm RenderMusicPacked(const MusicTrack& track, const std::map<std::string, SynthPatch>& instruments,
+                            int sampleRate);
 
 } // namespace gf
