@@ -75,8 +75,9 @@ void CarController::Update() {
         body->SetLocalEulerAngles(glm::vec3(0.0f));
         return;
     }
-    // Parked with the engine running: the body trembles and rocks a little, and puffs now and then.
-    const float dt = engine().time().unscaledDeltaTime();
+    // Parked with the engine running: the body trembles and rocks a little, and puffs now and then
+    // (on the decorative clock, so a screen left at rest holds the car still).
+    const float dt = engine().time().ambientDeltaTime();
     const float before = idleTime;
     idleTime += dt;
     body->SetLocalPosition({0.0f, 0.012f * std::sin(idleTime * 31.0f), 0.0f});

@@ -1,5 +1,7 @@
 // The frame clock, timers and routines on a driven clock.
+#include "platform/camera/camera_drift.h"
 #include "platform/core/engine.h"
+#include "platform/core/transform.h"
 #include "platform/core/routine.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,31 @@ TEST(FrameClock, AStallNeverMakesPhysicsJump) {
     EXPECT_NEAR(e.time().deltaTime(), e.time().maximumDeltaTime, 1e-6f);
     EXPECT_LE(e.time().physicsStepCount(), static_cast<int64_t>(e.time().maximumDeltaTime / 0.02f) + 1);
     EXPECT_NEAR(e.time().realtimeSinceStartup(), 10.0f, 1e-4f);
+}
+
+TEST(DecorativeClock, IsRealTimeUntilSlowedThenHaltsMotionWhereItIsAndGoesOnFromThere) {
+    Engine e;
+    auto& cam = e.scene().CreateObject("cam");
+    auto& drift = cam.AddComponent<CameraDrift>();
+    drift.amplitude = {0.4f, 0.2f, 0.3f};
+    drift.period = 3.0f;
+    RunFrames(e, 40, 1.0 / 30.0);
+    // Left at 1 it is the unscaled clock to the bit, so every run that never slows it is unchanged.
+    EXPECT_EQ(e.time().ambientTime(), e.time().unscaledTime());
+    EXPECT_EQ(e.time().ambientDeltaTime(), e.time().unscaledDeltaTime());
+    e.time().ambience = 0.0f;
+    e.Frame(1.0 / 30.0);
+    const glm::vec3 held = cam.transform().position();
+    const float steps = static_cast<float>(e.time().physicsStepCount());
+    RunFrames(e, 90, 1.0 / 30.0);
+    EXPECT_EQ(cam.transform().position(), held);
+    EXPECT_GT(static_cast<float>(e.time().physicsStepCount()), steps);  // the game runs on
+    // Woken, it moves on from the held pose by one frame's worth, not to where real time would put it.
+    e.time().ambience = 1.0f;
+    e.Frame(1.0 / 30.0);
+    const float step = glm::length(cam.transform().position() - held);
+    EXPECT_GT(step, 0.0f);
+    EXPECT_LT(step, 0.05f);
 }
 
 TEST(TimeScaleZero, FreezesStepsTimersAndScaledWaitsButNotRealWaits) {

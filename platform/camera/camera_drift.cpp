@@ -14,7 +14,7 @@ void CameraDrift::Awake() {
 
 void CameraDrift::LateUpdate() {
     if (period <= 0.0f) return;
-    const float t = engine().time().unscaledTime() * 6.2831853f / period;
+    const float t = engine().time().ambientTime() * 6.2831853f / period;
     // Unrelated paces on each axis, so the path never reads as a circle.
     const glm::vec3 offset(std::sin(t) * amplitude.x, std::sin(t * 1.7f + 1.1f) * amplitude.y,
                            std::sin(t * 0.6f + 2.3f) * amplitude.z);

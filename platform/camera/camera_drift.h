@@ -1,6 +1,7 @@
 #pragma once
 // A slow drift of a camera about the place it was put: a held view that breathes a little. The
-// object's pose when it wakes is the rest pose; the drift loops over `period` seconds of real time.
+// object's pose when it wakes is the rest pose; the drift loops over `period` seconds of the
+// decorative clock (real time, slowed to a halt on a screen left at rest).
 #include "platform/core/component.h"
 
 #include <glm/gtc/quaternion.hpp>

@@ -10,6 +10,9 @@ int Time::BeginFrame(double realSeconds) {
     ++frameCount_;
     realtime_ += realSeconds;
     unscaledDeltaTime_ = static_cast<float>(realSeconds);
+    const double ambient = realSeconds * std::clamp(static_cast<double>(ambience), 0.0, 1.0);
+    ambientTime_ += ambient;
+    ambientDeltaTime_ = static_cast<float>(ambient);
     const double capped = std::min(realSeconds, static_cast<double>(maximumDeltaTime));
     const double scale = std::max(0.0f, timeScale);
     const auto advance = static_cast<int64_t>(std::llround(capped * scale * kTicksPerSecond));

@@ -18,6 +18,11 @@ public:
     float realtimeSinceStartup() const { return static_cast<float>(realtime_); }
     double timeDouble() const { return static_cast<double>(timeTicks_) / kTicksPerSecond; }
     double realtimeDouble() const { return realtime_; }
+    // The clock of purely decorative motion (a breathing camera, a parked car idling, a looping
+    // flourish): real time slowed by `ambience`, so such motion eases to a halt where it is and goes
+    // on from there. The same as the unscaled clock while `ambience` is 1.
+    float ambientTime() const { return static_cast<float>(ambientTime_); }
+    float ambientDeltaTime() const { return ambientDeltaTime_; }
     float fixedDeltaTime() const { return kFixedDeltaTime; }
     int64_t frameCount() const { return frameCount_; }
     int64_t physicsStepCount() const { return stepCount_; }
@@ -31,6 +36,9 @@ public:
     int vSyncCount = 0;
     // A frame never advances game time by more than this, so a stall cannot make physics jump.
     float maximumDeltaTime = 1.0f / 3.0f;
+    // How lively decorative motion is, from 1 (always, but in a window left untouched for a long
+    // while) to 0 (at rest). Set by the window host before a frame.
+    float ambience = 1.0f;
 
     // Called by the engine at the start of a frame with the real time that passed;
     // returns the number of physics steps this frame must run.
@@ -44,6 +52,8 @@ private:
     float deltaTime_ = 0.0f;
     float unscaledDeltaTime_ = 0.0f;
     double realtime_ = 0.0;
+    double ambientTime_ = 0.0;
+    float ambientDeltaTime_ = 0.0f;
     int64_t timeTicks_ = 0;
     int64_t fixedTicks_ = 0;
     int64_t frameCount_ = 0;

@@ -128,7 +128,10 @@ void Animator::Update() {
     const Time& t = engine().time();
     float rate = speed * c->speed;
     if (!c->speedParameter.empty()) rate *= GetFloat(c->speedParameter);
-    clipTime_ += (useUnscaledTime ? t.unscaledDeltaTime() : t.deltaTime()) * rate;
+    // A looping clip on real time is a flourish (a marker bobbing): it runs on the decorative clock.
+    // One on game time may be the game's own (a goalkeeper's hands) and keeps to it.
+    const float dt = useUnscaledTime ? (c->loop ? t.ambientDeltaTime() : t.unscaledDeltaTime()) : t.deltaTime();
+    clipTime_ += dt * rate;
     if (c->loop && c->length > 0.0f) {
         clipTime_ = std::fmod(clipTime_, c->length);
         if (clipTime_ < 0) clipTime_ += c->length;

@@ -946,8 +946,9 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
         } else {
             glUniform2f(wu.fog, 0.0f, 0.0f);
         }
-        // Real time, so the water moves on behind a paused game too.
-        glUniform1f(wu.time, std::fmod(engine.time().unscaledTime(), 628.3185f));
+        // Real time, so the water moves on behind a paused game too (the decorative clock: it stills
+        // on a screen left at rest).
+        glUniform1f(wu.time, std::fmod(engine.time().ambientTime(), 628.3185f));
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(waterEnd - opaqueIndices), GL_UNSIGNED_INT,

@@ -204,7 +204,9 @@ void WebHost::Tick() {
         // Animation frames come at the display's rate; a frame is run when it is due, give or take a
         // little of the display's jitter.
         if (loop->SecondsUntilDue(now) > 0.004) return;
-        loop->Frame(now, drawable, pictures.Draw(now, engine->time().targetFrameRate));
+        const bool draw = pictures.Draw(now, engine->time().targetFrameRate);
+        engine->time().ambience = pictures.Ambience(now, engine->time().targetFrameRate);
+        loop->Frame(now, drawable, draw);
     }
     if (firstFrame) {
         firstFrame = false;
@@ -213,6 +215,8 @@ void WebHost::Tick() {
         gf_js_first_frame();
     }
     const bool wantText = engine->System<Overlay>().wantsTextInput();
+    // The caret blinks on real time: an open name field never lets the screen rest.
+    if (wantText) pictures.Hold(now);
     if (wantText != textInput) {
         textInput = wantText;
         gf_js_text_input(wantText ? 1 : 0);
@@ -309,6 +313,7 @@ int WindowHost::Run(std::unique_ptr<Engine> engine) {
     if (!im.loop->Init()) return 1;
     im.feed = std::make_unique<PointerFeed>(im.engine->pointer());
     im.pictures.always = im.config.virtualClock || im.config.frameStats;
+    im.pictures.settles = true;
     g_host = &im;
     EmscriptenVisibilityChangeEvent v{};
     if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) im.visible = !v.hidden;

@@ -161,6 +161,7 @@ int WindowHost::Run(std::unique_ptr<Engine> owned) {
     PictureRate pictures;
     pictures.always = im.config.virtualClock || im.config.frameStats || !im.config.screenshotPath.empty() ||
                       im.config.maxFrames > 0;
+    pictures.settles = true;
 
     auto setVisible = [&](bool on) {
         if (on == im.visible) return;
@@ -191,7 +192,8 @@ int WindowHost::Run(std::unique_ptr<Engine> owned) {
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_FOCUS_GAINED: return true;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_FOCUS_LOST: return true;
             default: return false;
             }
         default: return false;
@@ -290,12 +292,16 @@ int WindowHost::Run(std::unique_ptr<Engine> owned) {
             im.swapInterval = interval;
         }
         const glm::ivec2 size = im.DrawableSize();
-        const bool draw = fast || pictures.Draw(now(), engine.time().targetFrameRate);
+        const double frameAt = now();
+        const bool draw = fast || pictures.Draw(frameAt, engine.time().targetFrameRate);
+        engine.time().ambience = pictures.Ambience(frameAt, engine.time().targetFrameRate);
         if (fast) loop.FastFrames(now(), size, 1.0 / 30.0);
         else loop.Frame(now(), size, draw);
 
         // The platform keyboard follows the name field's focus.
         const bool wantText = overlay.wantsTextInput();
+        // The caret blinks on real time: an open name field never lets the screen rest.
+        if (wantText) pictures.Hold(now());
         if (wantText != (SDL_IsTextInputActive() == SDL_TRUE)) {
             if (wantText) SDL_StartTextInput(); else SDL_StopTextInput();
         }
