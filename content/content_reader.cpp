@@ -13,6 +13,7 @@ namespace {
 struct Record {
     int faults = 0;
     std::set<std::string> said;  // lines already written: a file read twice is reported once
+    bool recordKeys = false;
     std::map<std::string, std::set<std::string>> keys;
 };
 Record& R() {
@@ -76,6 +77,7 @@ void Report(const std::string& file, const std::string& where, const std::string
 }
 
 int FaultCount() { return R().faults; }
+void RecordKeysRead(bool on) { R().recordKeys = on; }
 const std::map<std::string, std::set<std::string>>& KeysRead() { return R().keys; }
 
 // ---- Source
@@ -132,7 +134,7 @@ void Source::Problem(const std::string& what) { Report(path_, "", what); }
 
 const json* Entry::Get(const char* key) const {
     if (!j_ || !j_->is_object()) return nullptr;
-    R().keys[source_->path_].insert(path_.empty() ? key : path_ + "." + key);
+    if (R().recordKeys) R().keys[source_->path_].insert(path_.empty() ? key : path_ + "." + key);
     const auto it = j_->find(key);
     return it == j_->end() ? nullptr : &*it;
 }
@@ -465,7 +467,7 @@ std::vector<std::pair<std::string, Entry>> Entry::Members(const char* key) const
     }
     for (const auto& [name, item] : v->items()) {
         const std::string index = "." + name;
-        R().keys[source_->path_].insert((path_.empty() ? key : path_ + "." + key) + index);
+        if (R().recordKeys) R().keys[source_->path_].insert((path_.empty() ? key : path_ + "." + key) + index);
         if (item.is_object())
             out.emplace_back(name, Make(&item, key, index));
         else

@@ -152,8 +152,10 @@ void Report(const std::string& file, const std::string& where, const std::string
 bool ReadText(const std::string& path, std::string& text);
 int FaultCount();
 
-// Every key read from each file, as "entry.key" paths (levels[3].goals[0].marks), for the test
-// that every key of the shipped files is one the game reads.
+// Every key read from each file while recording is on, as "entry.key" paths (levels[3].goals[0].marks),
+// for the test that every key of the shipped files is one the game reads. Off unless a test turns it
+// on: the game itself has no use for the record, which would hold thousands of paths for good.
+void RecordKeysRead(bool on);
 const std::map<std::string, std::set<std::string>>& KeysRead();
 
 // ---- template

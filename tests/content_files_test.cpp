@@ -85,6 +85,10 @@ struct Work {
     ~Work() { fs::remove_all(path); }
 };
 
+// The record of keys read is on for the whole test program, from before anything is loaded: content
+// read once and cached by an earlier test in the same run counts too.
+[[maybe_unused]] const bool kKeysRecorded = (content::RecordKeysRead(true), true);
+
 // "levels[3].goals[0]" for each object key, as the reader records what it read.
 void KeyPaths(const json& j, const std::string& at, std::vector<std::string>& out) {
     if (j.is_object()) {

@@ -22,10 +22,9 @@ int32_t Predict(const int32_t* c, uint32_t i) {
     return 2 * c[i - 1] - c[i - 2];
 }
 
-// Appends bits to a stream whose last word holds `fill` bits.
 class BitWriter {
 public:
-    BitWriter(std::vector<uint32_t>& words, int& fill) : words_(words), fill_(fill) {}
+    explicit BitWriter(std::vector<uint32_t>& words) : words_(words) {}
     void Put(uint32_t value, int n) {  // n <= 32, value < 2^n
         for (int i = n - 1; i >= 0; --i) PutBit((value >> i) & 1u);
     }
@@ -37,11 +36,10 @@ public:
         if (bit) words_.back() |= 1u << (31 - fill_);
         fill_ = (fill_ + 1) & 31;
     }
-    uint64_t bits() const { return static_cast<uint64_t>(words_.size()) * 32 - static_cast<uint64_t>(fill_ ? 32 - fill_ : 0); }
 
 private:
     std::vector<uint32_t>& words_;
-    int& fill_;
+    int fill_ = 0;
 };
 
 class BitReader {
@@ -93,9 +91,10 @@ PackedPcm::PackedPcm(const std::vector<int16_t>& stereo) : PackedPcm() {
 
 void PackedPcm::Append(const int16_t* stereo, uint32_t n) {
     if (n == 0) return;
-    if (!words_.empty()) words_.resize(words_.size() - 2);  // the padding goes while bits are added
-    BitWriter out(words_, fill_);
-    starts_.push_back(static_cast<uint32_t>(out.bits()));
+    std::vector<uint32_t> bits;
+    // Room for the worst case, every miss written plainly, so that the words never move while written.
+    bits.reserve(2 * (static_cast<size_t>(n) * (kEscape + kPlainBits) + kKBits) / 32 + 4);
+    BitWriter out(bits);
     frames_ += n;
     std::vector<int32_t> channel(n);
     std::vector<uint32_t> folded(n);
@@ -128,20 +127,22 @@ void PackedPcm::Append(const int16_t* stereo, uint32_t n) {
         }
     }
     // Padding, so that a reader may always look one word ahead.
-    words_.push_back(0);
-    words_.push_back(0);
+    bits.push_back(0);
+    bits.push_back(0);
+    blocks_.emplace_back(bits.begin(), bits.end());
 }
 
-void PackedPcm::Finish() {
-    words_.shrink_to_fit();
-    starts_.shrink_to_fit();
+size_t PackedPcm::bytes() const {
+    size_t total = 0;
+    for (const auto& b : blocks_) total += b.size() * sizeof(uint32_t);
+    return total;
 }
 
 void PackedPcm::Unpack(uint32_t block, int16_t* out) const {
-    if (block >= starts_.size()) return;
+    if (block >= blocks_.size()) return;
     const uint32_t first = block * kBlockFrames;
     const uint32_t n = std::min(kBlockFrames, frames_ - first);
-    BitReader in(words_.data(), starts_[block]);
+    BitReader in(blocks_[block].data(), 0);
     // Mid into the left slots and side into the right ones, then the pairs turned back into left and right.
     for (int ch = 0; ch < 2; ++ch) {
         const int k = static_cast<int>(in.Take(kKBits));

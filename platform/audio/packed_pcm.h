@@ -20,22 +20,22 @@ public:
     // (kBlockFrames, fewer only in the last block), interleaved.
     void Append(const int16_t* stereo, uint32_t frames);
     // After the last Append: gives back the room the building left over.
-    void Finish();
+    void Finish() { blocks_.shrink_to_fit(); }
 
     bool empty() const { return frames_ == 0; }
     // Tells packings apart (copies share it: they hold the same samples).
     uint64_t id() const { return id_; }
     uint32_t frames() const { return frames_; }
-    uint32_t blocks() const { return static_cast<uint32_t>(starts_.size()); }
-    size_t bytes() const { return words_.size() * sizeof(uint32_t) + starts_.size() * sizeof(uint32_t); }
+    uint32_t blocks() const { return static_cast<uint32_t>(blocks_.size()); }
+    size_t bytes() const;
     // The frames of block `block` (kBlockFrames, fewer in the last one), interleaved, into `out`.
     // Allocates nothing: fit for the audio thread.
     void Unpack(uint32_t block, int16_t* out) const;
 
 private:
-    std::vector<uint32_t> words_;   // the bits, first bit highest, and two words of padding
-    int fill_ = 0;                  // bits used in the last word before the padding
-    std::vector<uint32_t> starts_;  // the first bit of each block
+    // Each block's bits, first bit highest, and two words of padding. Block by block, so that building
+    // never holds a growing copy of the whole.
+    std::vector<std::vector<uint32_t>> blocks_;
     uint32_t frames_ = 0;
     uint64_t id_ = 0;
 };

@@ -686,7 +686,7 @@ void StreamUpload(GLenum target, size_t& capacity, const void* data, size_t byte
 // A texture as tall as the atlas's rows in use, not the whole atlas: on a software renderer a texture's
 // storage is the process's own memory. Grown by a quarter at least, as pictures are added.
 void Renderer::Impl::GrowSpriteTexture(int rows) {
-    constexpr int kStep = 64;
+    constexpr int kStep = 8;
     const int want = std::min(Sprites::kAtlasSize, (std::max(rows, spriteRows + spriteRows / 4) + kStep - 1) / kStep * kStep);
     const GLuint tex = NewAtlasTexture();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Sprites::kAtlasSize, want, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
