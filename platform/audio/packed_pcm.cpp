@@ -22,24 +22,35 @@ int32_t Predict(const int32_t* c, uint32_t i) {
     return 2 * c[i - 1] - c[i - 2];
 }
 
+// Whole runs of bits at a time through a 64-bit accumulator: packing a music loop bit by bit took
+// most of a frame.
 class BitWriter {
 public:
     explicit BitWriter(std::vector<uint32_t>& words) : words_(words) {}
     void Put(uint32_t value, int n) {  // n <= 32, value < 2^n
-        for (int i = n - 1; i >= 0; --i) PutBit((value >> i) & 1u);
+        if (n == 0) return;
+        pending_ = (pending_ << n) | value;
+        count_ += n;
+        if (count_ >= 32) {
+            count_ -= 32;
+            words_.push_back(static_cast<uint32_t>(pending_ >> count_));
+        }
     }
     void PutOnes(uint32_t n) {
-        for (uint32_t i = 0; i < n; ++i) PutBit(1u);
+        for (; n >= 32; n -= 32) Put(0xFFFFFFFFu, 32);
+        Put((1u << n) - 1u, static_cast<int>(n));
     }
-    void PutBit(uint32_t bit) {
-        if (fill_ == 0) words_.push_back(0);
-        if (bit) words_.back() |= 1u << (31 - fill_);
-        fill_ = (fill_ + 1) & 31;
+    void PutBit(uint32_t bit) { Put(bit, 1); }
+    // The last bits, in a word of their own.
+    void Flush() {
+        if (count_ > 0) words_.push_back(static_cast<uint32_t>(pending_ << (32 - count_)));
+        count_ = 0;
     }
 
 private:
     std::vector<uint32_t>& words_;
-    int fill_ = 0;
+    uint64_t pending_ = 0;  // the low count_ bits are still to be written
+    int count_ = 0;
 };
 
 class BitReader {
@@ -126,6 +137,7 @@ void PackedPcm::Append(const int16_t* stereo, uint32_t n) {
             }
         }
     }
+    out.Flush();
     // Padding, so that a reader may always look one word ahead.
     bits.push_back(0);
     bits.push_back(0);
