@@ -127,6 +127,26 @@ TEST(CarController, StopWhileParkedDoesNothingAndResetReturnsToTheCreationPose) 
     EXPECT_EQ(t.gauge->gearTMP->text, "0");
 }
 
+TEST(CarController, AParkedCarIdlesOnTheDecorativeClockAndHoldsStillAtRest) {
+    CarOnTrack t(9, 300.0f);
+    auto pose = [&] { return std::pair(t.car->body->localPosition(), t.car->body->localEulerAngles()); };
+    const auto before = pose();
+    t.Frames(6);
+    EXPECT_NE(pose(), before);  // idling
+    // At rest: the shell holds its pose and the puffs stop, while the game's clock runs on.
+    t.engine.time().ambience = 0.0f;
+    t.Frames(1);
+    const auto held = pose();
+    t.Frames(300);
+    EXPECT_EQ(pose(), held);
+    EXPECT_EQ(t.car->smokePS->particleCount(), 0);
+    // Woken: idling and puffing again at once.
+    t.engine.time().ambience = 1.0f;
+    t.Frames(30);
+    EXPECT_NE(pose(), held);
+    EXPECT_GT(t.car->smokePS->particleCount(), 0);
+}
+
 TEST(CarController, TopGearNeedleCreepsWithoutFurtherShifts) {
     CarOnTrack t(0, 300.0f);
     t.car->Start_();
