@@ -177,7 +177,6 @@ int RunHeadless(const RunOptions& o) {
 void PrepareFirstScreen(Engine& engine) {
     Sprites& sprites = engine.System<Sprites>();
     SpritesAhead& ahead = engine.System<SpritesAhead>();
-    FontAtlas& font = engine.System<Fonts>().atlas;
     const Scene& scene = engine.scene();
     BackgroundJob pictures([&] {
         std::vector<const SpriteInfo*> wanted = SceneSprites(scene);
@@ -186,7 +185,8 @@ void PrepareFirstScreen(Engine& engine) {
             if (sprites.Has(name)) wanted.push_back(sprites.Get(name).info());
         ahead.Paint(sprites, wanted);
     });
-    PrepareSceneGlyphs(scene, font);
+    // The font files are read meanwhile; the picture job asks the engine for nothing.
+    PrepareSceneGlyphs(scene, engine.System<Fonts>().atlas);
     pictures.Finish();
 }
 
