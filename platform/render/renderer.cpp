@@ -256,7 +256,8 @@ const char* VersionLine() {
     return v && std::string(v) == "es" ? kVersionEs : kVersionDesktop;
 }
 
-GLuint Compile(GLenum type, const char* body, std::string& err, const char* defines = "") {
+// One shader; on failure the log says which and why.
+GLuint Compile(GLenum type, const char* body, const char* name, const char* defines = "") {
     const GLuint s = glCreateShader(type);
     const char* parts[3] = {VersionLine(), defines, body};
     glShaderSource(s, 3, parts, nullptr);
@@ -266,21 +267,26 @@ GLuint Compile(GLenum type, const char* body, std::string& err, const char* defi
     if (!ok) {
         char log[2048];
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        err = log;
+        Log::Error(std::string("renderer: shader ") + name + " does not compile: " + log + "; the renderer does not start");
         glDeleteShader(s);
         return 0;
     }
     return s;
 }
 
-// Links two compiled shaders into a program; the shaders stay for the caller to delete.
-GLuint LinkCompiled(GLuint v, GLuint f, const char* name) {
+// A fragment shader linked to an already compiled vertex shader, which stays for the caller to delete
+// (0: none, as when that one failed).
+GLuint LinkWith(GLuint v, const char* fs, const char* name, const char* fsDefines = "") {
+    if (!v) return 0;
+    const GLuint f = Compile(GL_FRAGMENT_SHADER, fs, name, fsDefines);
+    if (!f) return 0;
     const GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
     glDetachShader(p, v);
     glDetachShader(p, f);
+    glDeleteShader(f);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
@@ -293,29 +299,8 @@ GLuint LinkCompiled(GLuint v, GLuint f, const char* name) {
     return p;
 }
 
-// A fragment shader linked to an already compiled vertex shader (0: none, as when that one failed).
-GLuint LinkWith(GLuint v, const char* fs, const char* name, const char* fsDefines = "") {
-    if (!v) return 0;
-    std::string err;
-    const GLuint f = Compile(GL_FRAGMENT_SHADER, fs, err, fsDefines);
-    if (!f) {
-        Log::Error(std::string("renderer: shader ") + name + " does not compile: " + err + "; the renderer does not start");
-        return 0;
-    }
-    const GLuint p = LinkCompiled(v, f, name);
-    glDeleteShader(f);
-    return p;
-}
-
-GLuint CompileVertex(const char* vs, const char* name) {
-    std::string err;
-    const GLuint v = Compile(GL_VERTEX_SHADER, vs, err);
-    if (!v) Log::Error(std::string("renderer: shader ") + name + " does not compile: " + err + "; the renderer does not start");
-    return v;
-}
-
 GLuint Link(const char* vs, const char* fs, const char* name) {
-    const GLuint v = CompileVertex(vs, name);
+    const GLuint v = Compile(GL_VERTEX_SHADER, vs, name);
     const GLuint p = LinkWith(v, fs, name);
     if (v) glDeleteShader(v);
     return p;
@@ -395,10 +380,6 @@ Fan RadialFan(Image::FillMethod m, int origin, bool clockwise, float f) {
     }
 }
 
-// The top-left texel of a sprite in the atlas.
-glm::ivec2 AtlasCorner(const SpriteInfo& si) {
-    return {int(si.uv.x * Sprites::kAtlasSize + 0.5f), int(si.uv.y * Sprites::kAtlasSize + 0.5f)};
-}
 
 // A sprite's corners pulled in by half a texel, so linear filtering never reads the gap around it.
 glm::vec4 InsetUv(const SpriteInfo& si) {
@@ -594,7 +575,7 @@ bool Renderer::Impl::Init() {
     const char* quadDefines[4] = {"#define TEXT 0\n#define FOG 0\n", "#define TEXT 1\n#define FOG 0\n",
                                   "#define TEXT 0\n#define FOG 1\n", "#define TEXT 1\n#define FOG 1\n"};
     // The four share one vertex shader, compiled once.
-    const GLuint quadVs = CompileVertex(kQuadVs, "quad");
+    const GLuint quadVs = Compile(GL_VERTEX_SHADER, kQuadVs, "quad");
     for (size_t i = 0; i < 4; ++i) quadProgs[i] = LinkWith(quadVs, kQuadFs, "quad", quadDefines[i]);
     if (quadVs) glDeleteShader(quadVs);
     if (!meshProg || !skyProg || !waterProg || std::find(quadProgs.begin(), quadProgs.end(), 0u) != quadProgs.end()) return false;
@@ -753,7 +734,7 @@ bool Renderer::Impl::SpriteSent(const SpriteInfo& si) const {
 }
 
 void Renderer::Impl::SendOne(const SpriteInfo& si) {
-    const glm::ivec2 o = AtlasCorner(si);
+    const glm::ivec2 o = si.corner();
     if (o.y + si.pixelSize.y > spriteRows) GrowSpriteTexture(std::max(spriteReg.usedHeight(), o.y + si.pixelSize.y));
     if (!ahead || !ahead->Take(si, spritePixels)) spriteReg.Paint(si, spritePixels);
     glBindTexture(GL_TEXTURE_2D, spriteTex);
@@ -763,17 +744,12 @@ void Renderer::Impl::SendOne(const SpriteInfo& si) {
     spriteSent[static_cast<size_t>(si.index)] = si.generation + 1;
 }
 
-// A sprite and the ones beside it: filtering at a small quad's edge takes a trace of the texels just
-// past the gap, so they are in place too, as they would be in an atlas painted whole.
+// A sprite and the ones beside it, as they would be in an atlas painted whole.
 void Renderer::Impl::SendSprite(const SpriteInfo& si) {
     SendOne(si);
-    constexpr int kReach = 4;
-    const glm::ivec2 lo = AtlasCorner(si) - kReach, hi = AtlasCorner(si) + si.pixelSize + kReach;
-    for (int i = 0; i < spriteReg.count(); ++i) {
-        const SpriteInfo& n = spriteReg.ByIndex(i);
-        const glm::ivec2 nlo = AtlasCorner(n), nhi = nlo + n.pixelSize;
-        if (nlo.x < hi.x && nhi.x > lo.x && nlo.y < hi.y && nhi.y > lo.y && !SpriteSent(n)) SendOne(n);
-    }
+    spriteReg.ForEachNeighbour(si, [this](const SpriteInfo& n) {
+        if (!SpriteSent(n)) SendOne(n);
+    });
 }
 
 // One sprite not yet drawn, so that a screen opened later finds its pictures ready.

@@ -183,6 +183,10 @@ void PaintFlagDesc(Painter& p, const FlagDesc& flag) {
 
 }  // namespace
 
+glm::ivec2 SpriteInfo::corner() const {
+    return {int(uv.x * Sprites::kAtlasSize + 0.5f), int(uv.y * Sprites::kAtlasSize + 0.5f)};
+}
+
 const std::string& Sprite::name() const { return info_ ? info_->name : kEmptyName; }
 
 Sprites::Sprites(Engine&) { DrawBuiltIns(); }
@@ -286,7 +290,7 @@ const std::vector<uint8_t>& Sprites::atlasPixels() {
     std::vector<uint8_t> rgba;
     for (const SpriteInfo& info : infos_) {
         Paint(info, rgba);
-        const glm::ivec2 o(int(info.uv.x * kAtlasSize + 0.5f), int(info.uv.y * kAtlasSize + 0.5f));
+        const glm::ivec2 o = info.corner();
         const size_t row = static_cast<size_t>(info.pixelSize.x) * 4;
         for (int y = 0; y < info.pixelSize.y; ++y)
             std::copy_n(&rgba[static_cast<size_t>(y) * row], row, &composite_[(static_cast<size_t>(o.y + y) * kAtlasSize + o.x) * 4]);

@@ -51,6 +51,8 @@ struct SpriteInfo {
     glm::vec4 border{0.0f};     // 9-slice borders in pixels: left, bottom, right, top
     int index = 0;              // order of definition, for a renderer's record of what it holds
     uint32_t generation = 0;    // grows when the picture is drawn anew under the same name
+
+    glm::ivec2 corner() const;  // the top-left texel in the atlas
 };
 
 // A handle to a sprite; empty means "no picture" (an Image then draws a plain rectangle).
@@ -120,6 +122,17 @@ public:
     int count() const { return static_cast<int>(infos_.size()); }
     const SpriteInfo& ByIndex(int index) const { return infos_[static_cast<size_t>(index)]; }
     void Paint(const SpriteInfo& info, std::vector<uint8_t>& rgba) const;
+    // Calls `f` with `info` and each sprite beside it in the atlas: filtering at a small quad's edge
+    // takes a trace of the texels just past the gap, so whoever puts a picture in place puts these too.
+    template <typename F>
+    void ForEachNeighbour(const SpriteInfo& info, F&& f) const {
+        constexpr int kReach = 4;
+        const glm::ivec2 lo = info.corner() - kReach, hi = info.corner() + info.pixelSize + kReach;
+        for (const SpriteInfo& n : infos_) {
+            const glm::ivec2 nlo = n.corner(), nhi = nlo + n.pixelSize;
+            if (nlo.x < hi.x && nhi.x > lo.x && nlo.y < hi.y && nhi.y > lo.y) f(n);
+        }
+    }
     uint64_t version() const { return version_; }
 
     // The whole atlas as one picture (kAtlasSize × kAtlasSize, RGBA8), every sprite painted: made

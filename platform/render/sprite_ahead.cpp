@@ -10,25 +10,12 @@
 
 namespace gf {
 
-namespace {
-glm::ivec2 Corner(const SpriteInfo& si) {
-    return {int(si.uv.x * Sprites::kAtlasSize + 0.5f), int(si.uv.y * Sprites::kAtlasSize + 0.5f)};
-}
-}  // namespace
-
 void SpritesAhead::Paint(const Sprites& sprites, const std::vector<const SpriteInfo*>& wanted) {
-    // Filtering at a sprite's edge reads a trace of its neighbours, so the renderer sends those along.
-    constexpr int kReach = 4;
+    // The renderer sends a sprite's neighbours along with it, so they are painted ahead too.
     std::vector<bool> chosen(static_cast<size_t>(sprites.count()), false);
     for (const SpriteInfo* si : wanted) {
         if (!si || si->index < 0 || si->index >= sprites.count()) continue;
-        const glm::ivec2 lo = Corner(*si) - kReach, hi = Corner(*si) + si->pixelSize + kReach;
-        chosen[static_cast<size_t>(si->index)] = true;
-        for (int i = 0; i < sprites.count(); ++i) {
-            const SpriteInfo& n = sprites.ByIndex(i);
-            const glm::ivec2 nlo = Corner(n), nhi = nlo + n.pixelSize;
-            if (nlo.x < hi.x && nhi.x > lo.x && nlo.y < hi.y && nhi.y > lo.y) chosen[static_cast<size_t>(i)] = true;
-        }
+        sprites.ForEachNeighbour(*si, [&chosen](const SpriteInfo& n) { chosen[static_cast<size_t>(n.index)] = true; });
     }
     for (int i = 0; i < sprites.count(); ++i) {
         if (!chosen[static_cast<size_t>(i)]) continue;
