@@ -527,6 +527,7 @@ struct Renderer::Impl {
     void SendOne(const SpriteInfo& si);
     void GrowSpriteTexture(int rows);
     void SendNextSprite();
+    void SendAhead();
     void Gather();
     void DrawSky(const RenderSettings& rs);
     void DrawMeshes(const RenderSettings& rs, RenderStats& stats);
@@ -750,6 +751,18 @@ void Renderer::Impl::SendSprite(const SpriteInfo& si) {
     spriteReg.ForEachNeighbour(si, [this](const SpriteInfo& n) {
         if (!SpriteSent(n)) SendOne(n);
     });
+}
+
+// The first frame's pictures, painted ahead, all into the texture before anything is drawn with it:
+// on a renderer that draws later than it is asked to (a software one, say), changing a texture that
+// queued drawing still reads waits for that drawing to finish.
+void Renderer::Impl::SendAhead() {
+    if (framesRendered > 0 || !ahead || ahead->count() == 0) return;
+    for (const int i : ahead->indices()) {
+        if (i >= spriteReg.count()) continue;
+        const SpriteInfo& si = spriteReg.ByIndex(i);
+        if (!SpriteSent(si)) SendOne(si);
+    }
 }
 
 // One sprite not yet drawn, so that a screen opened later finds its pictures ready.
@@ -1566,6 +1579,7 @@ void Renderer::Render(int width, int height) {
     }
 
     r.UploadTextures();
+    r.SendAhead();
     glViewport(0, 0, width, height);
     glClearColor(rs.skyHorizon.r, rs.skyHorizon.g, rs.skyHorizon.b, 1.0f);
     glClearDepth(1.0);

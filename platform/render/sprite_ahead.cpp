@@ -36,6 +36,14 @@ bool SpritesAhead::Take(const SpriteInfo& info, std::vector<uint8_t>& rgba) {
     return current;
 }
 
+std::vector<int> SpritesAhead::indices() const {
+    std::vector<int> out;
+    out.reserve(painted_.size());
+    for (const auto& [index, painted] : painted_) out.push_back(index);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::vector<const SpriteInfo*> SceneSprites(const Scene& scene) {
     std::vector<const SpriteInfo*> out;
     const auto add = [&out](const Sprite& s) {

@@ -23,6 +23,8 @@ public:
     // swapped into `rgba`, and forgotten here.
     bool Take(const SpriteInfo& info, std::vector<uint8_t>& rgba);
     size_t count() const { return painted_.size(); }
+    // The sprites still held, in atlas order.
+    std::vector<int> indices() const;
 
 private:
     struct Painted {
