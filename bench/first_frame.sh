@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up: milliseconds from launching the game until its window shows the first frame, against a
 # bare SDL2 + OpenGL window opened the same way (build/gf_bare_window), in alternating rounds; prints
-# each one's median and their ratio against the target of 1.3.
+# each one's median and their ratio against the target of 1.3, and a floor beside them (below).
 #   bench/first_frame.sh [GAME_BINARY...]     (default: build/gearfling; ROUNDS=9)
 # Several binaries (a build before a change and one after) take turns with the bare window.
 set -euo pipefail
@@ -31,7 +31,12 @@ i=0
 for bin in "$@"; do game_run "$bin" "$i" >/dev/null; i=$((i + 1)); done
 first_frame "$BARE" >/dev/null
 bare_run() { first_frame "$BARE"; }
+# The floor: the same bare window whose first frame also links as many shader programs as the game's
+# renderer and draws one small triangle with each (FLOOR_DRAW=0 leaves it out).
+FLOOR_DRAW=${FLOOR_DRAW:-7}
+if [ "$FLOOR_DRAW" -gt 0 ]; then floor_run() { first_frame "$BARE" --draw "$FLOOR_DRAW"; }; fi
 alternate_rounds " ms" "$@"
 describe_bare() { echo "bare SDL2 + OpenGL window: median $1 ms to the first frame"; }
+describe_floor() { echo "floor, the bare window drawing with $FLOOR_DRAW shader programs: median $1 ms, $2x the bare window"; }
 describe() { echo "$1: median $2 ms to the first frame, $3x the bare window, $4 the ${TARGET}x target"; }
 report_ratios "$@"

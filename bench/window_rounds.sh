@@ -12,9 +12,11 @@ window_bench_setup() {
 
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# ROUNDS rounds of the bare window (measured by `bare_run`) and then each game binary (measured by
+# ROUNDS rounds of the bare window (measured by `bare_run`), the floor when the script measures one
+# (`floor_run`: the bare window drawing with as many shader programs as the game links, the least a
+# renderer with that many looks costs on this driver) and then each game binary (measured by
 # `game_run BINARY INDEX`), one line per round; the figures end up in the array `figures`, keyed
-# "bare" and by binary. UNIT labels the round lines.
+# "bare", "floor" and by binary. UNIT labels the round lines.
 declare -A figures
 alternate_rounds() {
   local unit=$1 r i b m bin line
@@ -23,6 +25,11 @@ alternate_rounds() {
     b=$(bare_run)
     figures[bare]="${figures[bare]:-} $b"
     line="round $r: bare ${b}${unit}"
+    if declare -F floor_run >/dev/null; then
+      b=$(floor_run)
+      figures[floor]="${figures[floor]:-} $b"
+      line="$line, floor ${b}${unit}"
+    fi
     i=0
     for bin in "$@"; do
       m=$(game_run "$bin" "$i")
@@ -35,11 +42,15 @@ alternate_rounds() {
 }
 
 # Each binary's median against the bare window's, against TARGET; returns 1 when one is above it.
-# `describe BINARY MEDIAN RATIO VERDICT` prints its line.
+# `describe BINARY MEDIAN RATIO VERDICT` prints its line, `describe_floor MEDIAN RATIO` the floor's.
 report_ratios() {
   local bare bin m ratio verdict status=0
   bare=$(echo "${figures[bare]}" | median)
   describe_bare "$bare"
+  if [ -n "${figures[floor]:-}" ]; then
+    m=$(echo "${figures[floor]}" | median)
+    describe_floor "$m" "$(awk -v m="$m" -v b="$bare" 'BEGIN { printf "%.2f", m / b }')"
+  fi
   for bin in "$@"; do
     m=$(echo "${figures[$bin]}" | median)
     ratio=$(awk -v m="$m" -v b="$bare" 'BEGIN { printf "%.2f", m / b }')

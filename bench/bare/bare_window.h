@@ -15,6 +15,10 @@ public:
     bool Open(int width, int height);
     // Events, a clear, a swap.
     void Frame();
+    // In the first frame: `programs` shader programs compiled and linked, each drawing one small
+    // triangle with its own blend and depth state, as a first picture with that many looks would.
+    // Each is one the driver has not seen in this run (a software renderer builds its code then).
+    void DrawInFirstFrame(int programs);
     // Sleeps on the window's events, painting again when it is exposed or resized, until it is closed.
     void Idle();
 
@@ -24,6 +28,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool video_ = false;
+    int programs_ = 0;
 };
 
 }  // namespace gf::bench
