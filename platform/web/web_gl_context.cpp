@@ -73,5 +73,7 @@ std::string OffscreenGl::version() const {
 
 void PinGlDriver() {}
 
+void LoadGlDriverAhead() {}
+
 }  // namespace gf
 #endif  // __EMSCRIPTEN__

@@ -7,10 +7,13 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
+#include <string>
+#include <unistd.h>
 
 namespace gf {
 
@@ -36,6 +39,37 @@ bool EnvSet(const char* name) {
     return v && *v;
 }
 } // namespace
+
+void LoadGlDriverAhead() {
+    // NVIDIA's own driver brings its own GL: nothing of Mesa's would be used.
+    if (access("/proc/driver/nvidia/version", F_OK) == 0) return;
+    // Mesa's drivers sit in a dri/ folder beside the system's libraries (where SDL was found), unless
+    // LIBGL_DRIVERS_PATH says otherwise. Its hardware drivers and the software one are a single
+    // library, so the software one's name finds it whichever of them the window gets.
+    std::string dirs;
+    if (const char* path = std::getenv("LIBGL_DRIVERS_PATH"); path && *path) {
+        dirs = path;
+    } else {
+        Dl_info sdl{};
+        if (!dladdr(reinterpret_cast<void*>(&SDL_Init), &sdl) || !sdl.dli_fname) return;
+        const std::string lib = sdl.dli_fname;
+        const size_t slash = lib.rfind('/');
+        if (slash == std::string::npos) return;
+        dirs = lib.substr(0, slash) + "/dri";
+    }
+    const char* override = std::getenv("MESA_LOADER_DRIVER_OVERRIDE");
+    const std::string name = std::string(override && *override ? override : "swrast") + "_dri.so";
+    for (size_t start = 0; start <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string file = dirs.substr(start, end - start) + "/" + name;
+        // The flags Mesa's own loader uses, so that its load finds this one; kept, as PinGlDriver does.
+        if (end > start && access(file.c_str(), R_OK) == 0) {
+            dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+            return;
+        }
+        start = end + 1;
+    }
+}
 
 bool HaveDisplay() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY"); }
 

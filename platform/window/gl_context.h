@@ -36,6 +36,11 @@ private:
 // allocations at exit. Called after a context is made.
 void PinGlDriver();
 
+// Loads Mesa's GL driver library (and the LLVM it compiles shaders with, the largest libraries the game
+// uses) the way Mesa's loader will when the first context is made, so that making it finds them loaded.
+// For a start-up thread, while SDL's video starts. Does nothing where Mesa's driver is not found.
+void LoadGlDriverAhead();
+
 // Whether the environment names a display an SDL window could open on (X11 or Wayland).
 bool HaveDisplay();
 // Before SDL's video starts: without a Wayland display SDL's Wayland probe only prints a library

@@ -1,5 +1,6 @@
 #include "platform/window/window_host.h"
 
+#include "platform/core/background_job.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/gl.h"
@@ -64,6 +65,9 @@ bool WindowHost::Open(const WindowConfig& config) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SkipVideoDriversThatCannotWork();
+    // Making the first GL context loads the driver's libraries, the largest the game has: they load on
+    // a helper thread while SDL's video starts.
+    BackgroundJob driverAhead(LoadGlDriverAhead);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(std::string("window: SDL cannot start video: ") + SDL_GetError() + "; the game cannot open its window");
         return false;
@@ -115,6 +119,7 @@ bool WindowHost::Open(const WindowConfig& config) {
         Log::Error(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError() + "; the game cannot open its window");
         return false;
     }
+    driverAhead.Finish();
     SDL_GL_MakeCurrent(im.window, im.context);
     PinGlDriver();
     if (GlVersion() < 33) {
