@@ -1590,6 +1590,9 @@ void Renderer::Render(int width, int height) {
     // Opaque meshes first, so the sky only fills what they left empty.
     r.DrawMeshes(rs, stats_);
     r.DrawSky(rs);
+    // The opaque picture is complete: handed on now, a renderer that draws behind its caller (a GPU, or
+    // a software one on its own threads) starts on it while the rest of the frame is put together.
+    glFlush();
 
     // Everything with alpha: shadows, sprites, particles, lines, then what stays on top.
     QuadBatch &shadows = r.shadowBatch, &normal = r.normalBatch, &onTop = r.onTopBatch, &additive = r.additiveBatch;
