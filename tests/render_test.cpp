@@ -477,13 +477,19 @@ TEST_F(RenderTest, ShadersCompileAsOpenGlEs3) {
     ::setenv("GF_GLSL", "es", 1);
     Renderer es(engine_);
     const bool ok = es.Init();
-    ::unsetenv("GF_GLSL");
     ASSERT_TRUE(ok) << "a shader uses something OpenGL ES 3.0 lacks";
     LookAtOrigin();
     Mesh("Cube", MeshShape::Box, Colors::Red, {0, 0, 0});
+    // Water's program is built when water is first drawn.
+    GameObject& pool = Mesh("Pool", MeshShape::Box, Rgb(0x2a7fd4), {0, -1.2f, 0}, {6.0f, 0.1f, 6.0f});
+    pool.GetComponent<MeshRenderer>()->material.water = true;
     engine_.Frame(1.0 / 30);
     gl_->Bind();
+    ::testing::internal::CaptureStderr();
     es.Render(kW, kH);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ::unsetenv("GF_GLSL");
+    EXPECT_EQ(log.find("does not"), std::string::npos) << log;
     pixels_ = es.ReadPixels(kW, kH);
     EXPECT_GT(At(kW / 2, kH / 2).r, 150);
 }

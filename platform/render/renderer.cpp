@@ -256,8 +256,10 @@ const char* VersionLine() {
     return v && std::string(v) == "es" ? kVersionEs : kVersionDesktop;
 }
 
-// One shader; on failure the log says which and why.
-GLuint Compile(GLenum type, const char* body, const char* name, const char* defines = "") {
+constexpr const char* kNoRenderer = "the renderer does not start";
+
+// One shader; on failure the log says which, why and what follows from it.
+GLuint Compile(GLenum type, const char* body, const char* name, const char* defines = "", const char* then = kNoRenderer) {
     const GLuint s = glCreateShader(type);
     const char* parts[3] = {VersionLine(), defines, body};
     glShaderSource(s, 3, parts, nullptr);
@@ -267,7 +269,7 @@ GLuint Compile(GLenum type, const char* body, const char* name, const char* defi
     if (!ok) {
         char log[2048];
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error(std::string("renderer: shader ") + name + " does not compile: " + log + "; the renderer does not start");
+        Log::Error(std::string("renderer: shader ") + name + " does not compile: " + log + "; " + then);
         glDeleteShader(s);
         return 0;
     }
@@ -276,9 +278,9 @@ GLuint Compile(GLenum type, const char* body, const char* name, const char* defi
 
 // A fragment shader linked to an already compiled vertex shader, which stays for the caller to delete
 // (0: none, as when that one failed).
-GLuint LinkWith(GLuint v, const char* fs, const char* name, const char* fsDefines = "") {
+GLuint LinkWith(GLuint v, const char* fs, const char* name, const char* fsDefines = "", const char* then = kNoRenderer) {
     if (!v) return 0;
-    const GLuint f = Compile(GL_FRAGMENT_SHADER, fs, name, fsDefines);
+    const GLuint f = Compile(GL_FRAGMENT_SHADER, fs, name, fsDefines, then);
     if (!f) return 0;
     const GLuint p = glCreateProgram();
     glAttachShader(p, v);
@@ -292,16 +294,16 @@ GLuint LinkWith(GLuint v, const char* fs, const char* name, const char* fsDefine
     if (!ok) {
         char log[2048];
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        Log::Error(std::string("renderer: shader ") + name + " does not link: " + log + "; the renderer does not start");
+        Log::Error(std::string("renderer: shader ") + name + " does not link: " + log + "; " + then);
         glDeleteProgram(p);
         return 0;
     }
     return p;
 }
 
-GLuint Link(const char* vs, const char* fs, const char* name) {
-    const GLuint v = Compile(GL_VERTEX_SHADER, vs, name);
-    const GLuint p = LinkWith(v, fs, name);
+GLuint Link(const char* vs, const char* fs, const char* name, const char* then = kNoRenderer) {
+    const GLuint v = Compile(GL_VERTEX_SHADER, vs, name, "", then);
+    const GLuint p = LinkWith(v, fs, name, "", then);
     if (v) glDeleteShader(v);
     return p;
 }
@@ -405,6 +407,7 @@ struct Renderer::Impl {
     Engine& engine;
     bool ready = false;
     GLuint meshProg = 0, skyProg = 0, waterProg = 0;
+    bool waterTried = false;  // the water program is built when water is first drawn
     std::array<GLuint, 4> quadProgs{};  // picture, text; then both with fog
     bool quadFog = false;
     std::array<MeshData, 40> meshes{};  // 8 shapes in each MeshDetail: fine, medium, coarse, tiny, smooth
@@ -510,6 +513,7 @@ struct Renderer::Impl {
     }
 
     bool Init();
+    bool WaterProgram();
     static void DeleteStream(StreamBuffer& s) {
         glDeleteVertexArrays(1, &s.vao);
         glDeleteBuffers(1, &s.vbo);
@@ -572,14 +576,13 @@ GLuint NewAtlasTexture() {
 bool Renderer::Impl::Init() {
     meshProg = Link(kMeshVs, kMeshFs, "mesh");
     skyProg = Link(kSkyVs, kSkyFs, "sky");
-    waterProg = Link(kWaterVs, kWaterFs, "water");
     const char* quadDefines[4] = {"#define TEXT 0\n#define FOG 0\n", "#define TEXT 1\n#define FOG 0\n",
                                   "#define TEXT 0\n#define FOG 1\n", "#define TEXT 1\n#define FOG 1\n"};
     // The four share one vertex shader, compiled once.
     const GLuint quadVs = Compile(GL_VERTEX_SHADER, kQuadVs, "quad");
     for (size_t i = 0; i < 4; ++i) quadProgs[i] = LinkWith(quadVs, kQuadFs, "quad", quadDefines[i]);
     if (quadVs) glDeleteShader(quadVs);
-    if (!meshProg || !skyProg || !waterProg || std::find(quadProgs.begin(), quadProgs.end(), 0u) != quadProgs.end()) return false;
+    if (!meshProg || !skyProg || std::find(quadProgs.begin(), quadProgs.end(), 0u) != quadProgs.end()) return false;
 
     mu.viewProj = glGetUniformLocation(meshProg, "uViewProj");
     mu.sunDir = glGetUniformLocation(meshProg, "uSunDir");
@@ -593,9 +596,6 @@ bool Renderer::Impl::Init() {
     su.camPos = glGetUniformLocation(skyProg, "uCamPos");
     su.top = glGetUniformLocation(skyProg, "uTop");
     su.horizon = glGetUniformLocation(skyProg, "uHorizon");
-    wu = {glGetUniformLocation(waterProg, "uViewProj"), glGetUniformLocation(waterProg, "uCamPos"),
-          glGetUniformLocation(waterProg, "uSky"),      glGetUniformLocation(waterProg, "uFogColor"),
-          glGetUniformLocation(waterProg, "uFog"),      glGetUniformLocation(waterProg, "uTime")};
     for (size_t i = 0; i < 4; ++i) {
         const GLuint p = quadProgs[i];
         qus[i] = {glGetUniformLocation(p, "uViewProj"), glGetUniformLocation(p, "uSprites"),
@@ -661,6 +661,20 @@ bool Renderer::Impl::Init() {
     softCircle = reg.Get("soft_circle");
     ready = true;
     return true;
+}
+
+// Most screens show no water, so its program is built when water is first drawn. Without it (a driver
+// that will not build it) water is drawn as plain see-through meshes.
+bool Renderer::Impl::WaterProgram() {
+    if (!waterTried) {
+        waterTried = true;
+        waterProg = Link(kWaterVs, kWaterFs, "water", "water is drawn plain");
+        if (waterProg)
+            wu = {glGetUniformLocation(waterProg, "uViewProj"), glGetUniformLocation(waterProg, "uCamPos"),
+                  glGetUniformLocation(waterProg, "uSky"),      glGetUniformLocation(waterProg, "uFogColor"),
+                  glGetUniformLocation(waterProg, "uFog"),      glGetUniformLocation(waterProg, "uTime")};
+    }
+    return waterProg != 0;
 }
 
 Renderer::Impl::StreamBuffer Renderer::Impl::NewQuadStream() {
@@ -951,27 +965,30 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
         ++stats.drawCalls;
     }
     if (waterEnd > opaqueIndices) {
-        glUseProgram(waterProg);
-        glUniformMatrix4fv(wu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform3fv(wu.camPos, 1, glm::value_ptr(camPos));
-        glUniform4fv(wu.sky, 1, glm::value_ptr(rs.skyHorizon));
-        glUniform4fv(wu.fogColor, 1, glm::value_ptr(rs.fogColor));
-        if (rs.fog && rs.fogEnd > rs.fogStart) {
-            const float k = 1.0f / (rs.fogEnd - rs.fogStart);
-            glUniform2f(wu.fog, k, -rs.fogStart * k);
-        } else {
-            glUniform2f(wu.fog, 0.0f, 0.0f);
+        const bool waves = WaterProgram();
+        if (waves) {
+            glUseProgram(waterProg);
+            glUniformMatrix4fv(wu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform3fv(wu.camPos, 1, glm::value_ptr(camPos));
+            glUniform4fv(wu.sky, 1, glm::value_ptr(rs.skyHorizon));
+            glUniform4fv(wu.fogColor, 1, glm::value_ptr(rs.fogColor));
+            if (rs.fog && rs.fogEnd > rs.fogStart) {
+                const float k = 1.0f / (rs.fogEnd - rs.fogStart);
+                glUniform2f(wu.fog, k, -rs.fogStart * k);
+            } else {
+                glUniform2f(wu.fog, 0.0f, 0.0f);
+            }
+            // Real time, so the water moves on behind a paused game too (the decorative clock: it stills
+            // on a screen left at rest).
+            glUniform1f(wu.time, std::fmod(engine.time().ambientTime(), 628.3185f));
         }
-        // Real time, so the water moves on behind a paused game too (the decorative clock: it stills
-        // on a screen left at rest).
-        glUniform1f(wu.time, std::fmod(engine.time().ambientTime(), 628.3185f));
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(waterEnd - opaqueIndices), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(opaqueIndices * sizeof(uint32_t)));
         ++stats.drawCalls;
         glDisable(GL_BLEND);
-        glUseProgram(meshProg);
+        if (waves) glUseProgram(meshProg);
     }
     if (meshIndices.size() > waterEnd) {
         glEnable(GL_BLEND);
