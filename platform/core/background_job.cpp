@@ -3,6 +3,9 @@
 #include <clocale>
 #include <locale.h>
 #include <system_error>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace gf {
 
@@ -45,6 +48,12 @@ void BackgroundJob::Finish() {
     if (thread_.joinable()) thread_.join();
     lines_.Release();
     if (error_) std::rethrow_exception(error_);
+}
+
+void ReleaseUnusedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace gf

@@ -27,4 +27,8 @@ private:
     bool finished_ = false;
 };
 
+// Hands back to the system the memory the allocator holds free: a finished job's thread leaves its
+// own pool of it behind, which no other thread takes from. Takes a moment; for a quiet one, after start-up.
+void ReleaseUnusedMemory();
+
 }  // namespace gf

@@ -325,6 +325,10 @@ int WindowHost::Run(std::unique_ptr<Engine> owned) {
             std::printf("{\"first_frame_unix_ms\": %.3f}\n", ms);
             std::fflush(stdout);
         }
+        if (framesShown == 1 && draw) {
+            // The start-up threads are gone; what the allocator still keeps for them goes back.
+            ReleaseUnusedMemory();
+        }
         if (im.config.maxFrames > 0 && framesShown >= im.config.maxFrames) break;
 
         // Pace to the target frame rate; vsync paces on its own when it is on. The wait is spent asleep
