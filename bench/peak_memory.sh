@@ -30,9 +30,10 @@ game_run() {
   peak_mb "$1" "${GAME_ARGS[@]}" --data-dir "$WORK/data-$2"
 }
 bare_run() { peak_mb "$BARE"; }
-# The floor: the same bare window whose first frame also links as many shader programs as the game's
-# renderer and draws one small triangle with each (FLOOR_DRAW=0 leaves it out).
-FLOOR_DRAW=${FLOOR_DRAW:-7}
+# The floor: the same bare window whose first frame also links as many shader programs as the game
+# uses here (the six a match without water draws with)
+# and draws one small triangle with each; FLOOR_DRAW=0 leaves it out.
+FLOOR_DRAW=${FLOOR_DRAW:-6}
 if [ "$FLOOR_DRAW" -gt 0 ]; then floor_run() { peak_mb "$BARE" --draw "$FLOOR_DRAW"; }; fi
 alternate_rounds " MB" "$@"
 describe_bare() { echo "bare SDL2 + OpenGL window: median peak $1 MB"; }

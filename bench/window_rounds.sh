@@ -13,7 +13,7 @@ window_bench_setup() {
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # ROUNDS rounds of the bare window (measured by `bare_run`), the floor when the script measures one
-# (`floor_run`: the bare window drawing with as many shader programs as the game links, the least a
+# (`floor_run`: the bare window drawing with as many shader programs as the game uses, the least a
 # renderer with that many looks costs on this driver) and then each game binary (measured by
 # `game_run BINARY INDEX`), one line per round; the figures end up in the array `figures`, keyed
 # "bare", "floor" and by binary. UNIT labels the round lines.
