@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <utility>
 
 namespace gf {
 namespace {
@@ -239,6 +240,48 @@ TEST_F(RenderTest, OverlayImagesCoverTheirRectanglesAndFillsCutThem) {
     EXPECT_GT(px(-50, -300 - 50).g, 100);      // bottom-left not
     EXPECT_GT(px(-50, -300 + 50).g, 100);      // top-left not (the sky shows)
     EXPECT_GT(renderer_->stats().overlayQuads, 3);
+}
+
+// A plain opaque panel over the whole screen (a loading screen) hides the world, which is then not drawn
+// at all; anything less sure to hide every pixel leaves the world drawn.
+TEST_F(RenderTest, APanelOverTheWholeScreenHidesTheWorldAndOnlyThenIsItLeftUndrawn) {
+    LookAtOrigin();
+    Mesh("Cube", MeshShape::Box, Colors::Red, {0, 0, 0});
+    GameObject& canvas = CanvasRoot();
+    struct Case {
+        const char* name;
+        float alpha;
+        float inset;  // canvas units short of the screen's edges
+        bool picture, onButton, hides;
+    };
+    const Case cases[] = {
+        {"opaque over everything", 1.0f, 0.0f, false, false, true},
+        {"almost opaque", 0.98f, 0.0f, false, false, false},
+        {"short of the edges", 1.0f, 10.0f, false, false, false},
+        {"a picture", 1.0f, 0.0f, true, false, false},
+        {"a button", 1.0f, 0.0f, false, true, false},
+    };
+    for (const Case& c : cases) {
+        GameObject& panel = Rect(c.name, canvas.transform(), {0, 0}, {0, 0});
+        panel.GetComponent<RectTransform>()->Stretch(c.inset);
+        auto& img = panel.AddComponent<Image>();
+        img.color = Rgb(0x4FB3FF, c.alpha);
+        if (c.picture) img.sprite = engine_.System<Sprites>().Get("white");
+        if (c.onButton) panel.AddComponent<Button>();
+        Draw(c.name);
+        EXPECT_EQ(renderer_->stats().meshes == 0, c.hides) << c.name;
+        if (c.hides) {
+            for (const auto& [x, y] : {std::pair{kW / 2, kH / 2}, std::pair{0, 0}, std::pair{kW - 1, kH - 1}}) {
+                const Rgb8 p = At(x, y);
+                EXPECT_EQ(p.r, 0x4F);
+                EXPECT_EQ(p.g, 0xB3);
+                EXPECT_EQ(p.b, 0xFF);
+            }
+        } else {
+            EXPECT_GT(renderer_->stats().meshes, 0) << c.name;
+        }
+        panel.SetActive(false);
+    }
 }
 
 // The atlases go to the GPU whole once, then only their changed rows: a picture or glyphs made after

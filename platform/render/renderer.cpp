@@ -543,6 +543,7 @@ struct Renderer::Impl {
     void ScreenLabelQuads(int width, int height, QuadBatch& b);
     void Flush(QuadBatch& b, bool additive, RenderStats& stats);
     void SetQuadView(const glm::mat4& vp, const RenderSettings* fogFrom);
+    bool OverlayHidesWorld(int width, int height);
     void Overlay(int width, int height, RenderStats& stats);
 
     // Overlay helpers.
@@ -1495,6 +1496,42 @@ void Renderer::Impl::DrawField(const InputField& f, const RectTransform& rt, con
     b.Quad(p, uv, f.caretColor);
 }
 
+// Whether a plain, fully opaque rectangle of the overlay covers the whole screen (a loading panel, say):
+// then nothing of the world would show, and it is not drawn. Only what is sure to hide every pixel
+// counts: no picture, no see-through colour, nothing under a button (which tints and scales), nothing
+// turned.
+bool Renderer::Impl::OverlayHidesWorld(int width, int height) {
+    gf::Overlay& ov = engine.System<gf::Overlay>();
+    ov.screenSize = {width, height};
+    ov.Canvases(canvases);
+    for (Canvas* canvas : canvases) {
+        const glm::vec2 cs = canvas->size();
+        auto covers = [&](auto& self, Transform& t, const glm::mat3& post) -> bool {
+            GameObject& obj = t.gameObject();
+            if (!obj.activeSelf() || obj.destroyed()) return false;
+            glm::mat3 m = post;
+            if (auto* rt = obj.GetComponent<RectTransform>(); rt && !obj.GetComponent<Canvas>()) {
+                if (auto* btn = obj.GetComponent<Button>(); btn && btn->enabled()) return false;
+                m = post * rt->LocalToCanvas();
+                const Image* img = obj.GetComponent<Image>();
+                if (img && img->enabled() && !img->destroyed() && !img->sprite && img->type == Image::Type::Simple &&
+                    img->color.a >= 1.0f && m[0][1] == 0.0f && m[1][0] == 0.0f) {
+                    const glm::vec2 a = glm::vec2(m * glm::vec3(rt->rectMin(), 1.0f));
+                    const glm::vec2 b = glm::vec2(m * glm::vec3(rt->rectMin() + rt->rectSize(), 1.0f));
+                    if (std::min(a.x, b.x) <= 0.0f && std::min(a.y, b.y) <= 0.0f && std::max(a.x, b.x) >= cs.x &&
+                        std::max(a.y, b.y) >= cs.y)
+                        return true;
+                }
+            }
+            for (Transform* child : t.children())
+                if (self(self, *child, m)) return true;
+            return false;
+        };
+        if (covers(covers, canvas->transform(), glm::mat3(1.0f))) return true;
+    }
+    return false;
+}
+
 void Renderer::Impl::Overlay(int width, int height, RenderStats& stats) {
     gf::Overlay& ov = engine.System<gf::Overlay>();
     ov.screenSize = {width, height};
@@ -1604,47 +1641,50 @@ void Renderer::Render(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     r.Gather();
-    // Opaque meshes first, so the sky only fills what they left empty.
-    r.DrawMeshes(rs, stats_);
-    r.DrawSky(rs);
-    // The opaque picture is complete: handed on now, a renderer that draws behind its caller (a GPU, or
-    // a software one on its own threads) starts on it while the rest of the frame is put together.
-    glFlush();
+    // Under an opaque panel over the whole screen the world would not show.
+    if (!r.OverlayHidesWorld(width, height)) {
+        // Opaque meshes first, so the sky only fills what they left empty.
+        r.DrawMeshes(rs, stats_);
+        r.DrawSky(rs);
+        // The opaque picture is complete: handed on now, a renderer that draws behind its caller (a GPU, or
+        // a software one on its own threads) starts on it while the rest of the frame is put together.
+        glFlush();
 
-    // Everything with alpha: shadows, sprites, particles, lines, then what stays on top.
-    QuadBatch &shadows = r.shadowBatch, &normal = r.normalBatch, &onTop = r.onTopBatch, &additive = r.additiveBatch;
-    r.SetQuadView(r.viewProj, nullptr);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -2.0f);
-    r.BlobShadows(rs, shadows);
-    r.Flush(shadows, false, stats_);
-    glDisable(GL_POLYGON_OFFSET_FILL);
+        // Everything with alpha: shadows, sprites, particles, lines, then what stays on top.
+        QuadBatch &shadows = r.shadowBatch, &normal = r.normalBatch, &onTop = r.onTopBatch, &additive = r.additiveBatch;
+        r.SetQuadView(r.viewProj, nullptr);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -2.0f);
+        r.BlobShadows(rs, shadows);
+        r.Flush(shadows, false, stats_);
+        glDisable(GL_POLYGON_OFFSET_FILL);
 
-    r.SetQuadView(r.viewProj, &rs);
-    r.WorldSprites(normal, onTop);
-    r.Lines(normal);
-    for (const ParticleSystem* ps : r.particles) {
-        r.Particles(*ps, ps->renderer.additive ? additive : normal, false);
-        stats_.particles += ps->particleCount();
+        r.SetQuadView(r.viewProj, &rs);
+        r.WorldSprites(normal, onTop);
+        r.Lines(normal);
+        for (const ParticleSystem* ps : r.particles) {
+            r.Particles(*ps, ps->renderer.additive ? additive : normal, false);
+            stats_.particles += ps->particleCount();
+        }
+        r.Flush(normal, false, stats_);
+        r.Flush(additive, true, stats_);
+        glDisable(GL_DEPTH_TEST);
+        for (const Text* t : r.worldTexts) {
+            if (!t->alwaysOnTop) continue;
+            r.WorldText(*t, onTop);
+        }
+        r.SetQuadView(r.viewProj, nullptr);
+        r.Flush(onTop, false, stats_);
+        glEnable(GL_DEPTH_TEST);
+        for (const Text* t : r.worldTexts)
+            if (!t->alwaysOnTop) r.WorldText(*t, onTop);
+        r.Flush(onTop, false, stats_);
+        glDisable(GL_DEPTH_TEST);
+        r.ScreenLabelQuads(width, height, onTop);
+        r.Flush(onTop, false, stats_);
     }
-    r.Flush(normal, false, stats_);
-    r.Flush(additive, true, stats_);
-    glDisable(GL_DEPTH_TEST);
-    for (const Text* t : r.worldTexts) {
-        if (!t->alwaysOnTop) continue;
-        r.WorldText(*t, onTop);
-    }
-    r.SetQuadView(r.viewProj, nullptr);
-    r.Flush(onTop, false, stats_);
-    glEnable(GL_DEPTH_TEST);
-    for (const Text* t : r.worldTexts)
-        if (!t->alwaysOnTop) r.WorldText(*t, onTop);
-    r.Flush(onTop, false, stats_);
-    glDisable(GL_DEPTH_TEST);
-    r.ScreenLabelQuads(width, height, onTop);
-    r.Flush(onTop, false, stats_);
 
     r.Overlay(width, height, stats_);
     glDisable(GL_BLEND);
