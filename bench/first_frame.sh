@@ -32,9 +32,9 @@ for bin in "$@"; do game_run "$bin" "$i" >/dev/null; i=$((i + 1)); done
 first_frame "$BARE" >/dev/null
 bare_run() { first_frame "$BARE"; }
 # The floor: the same bare window whose first frame also links as many shader programs as the game
-# uses here (the four the game's first picture draws with)
-# and draws one small triangle with each; FLOOR_DRAW=0 leaves it out.
-FLOOR_DRAW=${FLOOR_DRAW:-4}
+# uses here (the two its first picture, the loading screen, draws with) and draws one small triangle
+# with each; FLOOR_DRAW=0 leaves it out.
+FLOOR_DRAW=${FLOOR_DRAW:-2}
 if [ "$FLOOR_DRAW" -gt 0 ]; then floor_run() { first_frame "$BARE" --draw "$FLOOR_DRAW"; }; fi
 alternate_rounds " ms" "$@"
 describe_bare() { echo "bare SDL2 + OpenGL window: median $1 ms to the first frame"; }

@@ -31,8 +31,8 @@ game_run() {
 }
 bare_run() { peak_mb "$BARE"; }
 # The floor: the same bare window whose first frame also links as many shader programs as the game
-# uses here (the six a match without water draws with)
-# and draws one small triangle with each; FLOOR_DRAW=0 leaves it out.
+# uses here (the six a match without water draws with) and draws one small triangle with each;
+# FLOOR_DRAW=0 leaves it out.
 FLOOR_DRAW=${FLOOR_DRAW:-6}
 if [ "$FLOOR_DRAW" -gt 0 ]; then floor_run() { peak_mb "$BARE" --draw "$FLOOR_DRAW"; }; fi
 alternate_rounds " MB" "$@"
