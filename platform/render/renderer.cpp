@@ -408,6 +408,7 @@ struct Renderer::Impl {
     bool ready = false;
     GLuint meshProg = 0, skyProg = 0, waterProg = 0;
     bool waterTried = false;  // the water program is built when water is first drawn
+    bool aheadSent = false;   // the pictures painted ahead are in the texture
     std::array<GLuint, 4> quadProgs{};  // picture, text; then both with fog
     bool quadFog = false;
     std::array<MeshData, 40> meshes{};  // 8 shapes in each MeshDetail: fine, medium, coarse, tiny, smooth
@@ -751,7 +752,10 @@ bool Renderer::Impl::SpriteSent(const SpriteInfo& si) const {
 
 void Renderer::Impl::SendOne(const SpriteInfo& si) {
     const glm::ivec2 o = si.corner();
-    if (o.y + si.pixelSize.y > spriteRows) GrowSpriteTexture(std::max(spriteReg.usedHeight(), o.y + si.pixelSize.y));
+    // The first texture holds only what the first picture sent needs (the loading screen's plain
+    // white, say); the next is made for the whole atlas.
+    if (o.y + si.pixelSize.y > spriteRows)
+        GrowSpriteTexture(spriteTex ? std::max(spriteReg.usedHeight(), o.y + si.pixelSize.y) : o.y + si.pixelSize.y);
     if (!ahead || !ahead->Take(si, spritePixels)) spriteReg.Paint(si, spritePixels);
     glBindTexture(GL_TEXTURE_2D, spriteTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -768,11 +772,12 @@ void Renderer::Impl::SendSprite(const SpriteInfo& si) {
     });
 }
 
-// The first frame's pictures, painted ahead, all into the texture before anything is drawn with it:
-// on a renderer that draws later than it is asked to (a software one, say), changing a texture that
-// queued drawing still reads waits for that drawing to finish.
+// The first screen's pictures, painted ahead, all into the texture before the first frame that draws
+// the world draws anything with it: on a renderer that draws later than it is asked to (a software
+// one, say), changing a texture that queued drawing still reads waits for that drawing to finish.
 void Renderer::Impl::SendAhead() {
-    if (framesRendered > 0 || !ahead || ahead->count() == 0) return;
+    if (aheadSent || !ahead || ahead->count() == 0) return;
+    aheadSent = true;
     for (const int i : ahead->indices()) {
         if (i >= spriteReg.count()) continue;
         const SpriteInfo& si = spriteReg.ByIndex(i);
@@ -1633,7 +1638,9 @@ void Renderer::Render(int width, int height) {
     }
 
     r.UploadTextures();
-    r.SendAhead();
+    // Under an opaque panel over the whole screen the world would not show.
+    const bool worldShown = !r.OverlayHidesWorld(width, height);
+    if (worldShown) r.SendAhead();
     glViewport(0, 0, width, height);
     glClearColor(rs.skyHorizon.r, rs.skyHorizon.g, rs.skyHorizon.b, 1.0f);
     glClearDepth(1.0);
@@ -1641,8 +1648,7 @@ void Renderer::Render(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     r.Gather();
-    // Under an opaque panel over the whole screen the world would not show.
-    if (!r.OverlayHidesWorld(width, height)) {
+    if (worldShown) {
         // Opaque meshes first, so the sky only fills what they left empty.
         r.DrawMeshes(rs, stats_);
         r.DrawSky(rs);
