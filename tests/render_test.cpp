@@ -252,17 +252,26 @@ TEST_F(RenderTest, APanelOverTheWholeScreenHidesTheWorldAndOnlyThenIsItLeftUndra
         const char* name;
         float alpha;
         float inset;  // canvas units short of the screen's edges
-        bool picture, onButton, hides;
+        bool picture, onButton, inSmallerPanel, hides;
     };
     const Case cases[] = {
-        {"opaque over everything", 1.0f, 0.0f, false, false, true},
-        {"almost opaque", 0.98f, 0.0f, false, false, false},
-        {"short of the edges", 1.0f, 10.0f, false, false, false},
-        {"a picture", 1.0f, 0.0f, true, false, false},
-        {"a button", 1.0f, 0.0f, false, true, false},
+        {"opaque over everything", 1.0f, 0.0f, false, false, false, true},
+        {"almost opaque", 0.98f, 0.0f, false, false, false, false},
+        {"short of the edges", 1.0f, 10.0f, false, false, false, false},
+        {"a picture", 1.0f, 0.0f, true, false, false, false},
+        {"a button", 1.0f, 0.0f, false, true, false, false},
+        {"filling a scaled panel short of the screen", 1.0f, 0.0f, false, false, true, false},
     };
     for (const Case& c : cases) {
-        GameObject& panel = Rect(c.name, canvas.transform(), {0, 0}, {0, 0});
+        // 600 x 1000 from the bottom-left corner, scaled by 1.5: 900 x 1500 of the canvas's 1080 x 1920.
+        GameObject& holder = c.inSmallerPanel ? Rect("Holder", canvas.transform(), {0, 0}, {600, 1000}) : canvas;
+        if (c.inSmallerPanel) {
+            auto* rt = holder.GetComponent<RectTransform>();
+            rt->SetAnchor({0, 0});
+            rt->pivot = {0, 0};
+            holder.transform().SetLocalScale({1.5f, 1.5f, 1.0f});
+        }
+        GameObject& panel = Rect(c.name, holder.transform(), {0, 0}, {0, 0});
         panel.GetComponent<RectTransform>()->Stretch(c.inset);
         auto& img = panel.AddComponent<Image>();
         img.color = Rgb(0x4FB3FF, c.alpha);
@@ -280,7 +289,7 @@ TEST_F(RenderTest, APanelOverTheWholeScreenHidesTheWorldAndOnlyThenIsItLeftUndra
         } else {
             EXPECT_GT(renderer_->stats().meshes, 0) << c.name;
         }
-        panel.SetActive(false);
+        (c.inSmallerPanel ? holder : panel).SetActive(false);
     }
 }
 

@@ -1511,13 +1511,13 @@ bool Renderer::Impl::OverlayHidesWorld(int width, int height) {
     ov.Canvases(canvases);
     for (Canvas* canvas : canvases) {
         const glm::vec2 cs = canvas->size();
-        auto covers = [&](auto& self, Transform& t, const glm::mat3& post) -> bool {
+        // As the overlay walks it; a button would scale what is under it, so nothing there counts.
+        auto covers = [&](auto& self, Transform& t) -> bool {
             GameObject& obj = t.gameObject();
             if (!obj.activeSelf() || obj.destroyed()) return false;
-            glm::mat3 m = post;
             if (auto* rt = obj.GetComponent<RectTransform>(); rt && !obj.GetComponent<Canvas>()) {
                 if (auto* btn = obj.GetComponent<Button>(); btn && btn->enabled()) return false;
-                m = post * rt->LocalToCanvas();
+                const glm::mat3 m = rt->LocalToCanvas();
                 const Image* img = obj.GetComponent<Image>();
                 if (img && img->enabled() && !img->destroyed() && !img->sprite && img->type == Image::Type::Simple &&
                     img->color.a >= 1.0f && m[0][1] == 0.0f && m[1][0] == 0.0f) {
@@ -1529,10 +1529,10 @@ bool Renderer::Impl::OverlayHidesWorld(int width, int height) {
                 }
             }
             for (Transform* child : t.children())
-                if (self(self, *child, m)) return true;
+                if (self(self, *child)) return true;
             return false;
         };
-        if (covers(covers, canvas->transform(), glm::mat3(1.0f))) return true;
+        if (covers(covers, canvas->transform())) return true;
     }
     return false;
 }
