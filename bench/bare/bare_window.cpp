@@ -4,7 +4,6 @@
 #include <epoxy/gl.h>
 
 #include <string>
-#include <vector>
 
 namespace gf::bench {
 
