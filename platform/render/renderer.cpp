@@ -308,6 +308,16 @@ GLuint Link(const char* vs, const char* fs, const char* name, const char* then =
     return p;
 }
 
+// Fog as the shaders take it: distance scale and offset, both 0 without fog.
+void FogUniform(GLint location, const RenderSettings& rs) {
+    if (rs.fog && rs.fogEnd > rs.fogStart) {
+        const float k = 1.0f / (rs.fogEnd - rs.fogStart);
+        glUniform2f(location, k, -rs.fogStart * k);
+    } else {
+        glUniform2f(location, 0.0f, 0.0f);
+    }
+}
+
 struct QuadVertex {
     glm::vec3 pos;
     glm::vec2 uv;
@@ -544,8 +554,8 @@ struct Renderer::Impl {
     void ScreenLabelQuads(int width, int height, QuadBatch& b);
     void Flush(QuadBatch& b, bool additive, RenderStats& stats);
     void SetQuadView(const glm::mat4& vp, const RenderSettings* fogFrom);
-    bool OverlayHidesWorld(int width, int height);
-    void Overlay(int width, int height, RenderStats& stats);
+    bool OverlayHidesWorld() const;
+    void Overlay(RenderStats& stats);
 
     // Overlay helpers.
     void DrawImage(const Image& img, const RectTransform& rt, const glm::mat3& m, const Color& tint, QuadBatch& b);
@@ -914,12 +924,7 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
     glUniform3fv(mu.ambGround, 1, glm::value_ptr(rs.ambientGround));
     glUniform3fv(mu.camPos, 1, glm::value_ptr(camPos));
     glUniform4fv(mu.fogColor, 1, glm::value_ptr(rs.fogColor));
-    if (rs.fog && rs.fogEnd > rs.fogStart) {
-        const float k = 1.0f / (rs.fogEnd - rs.fogStart);
-        glUniform2f(mu.fog, k, -rs.fogStart * k);
-    } else {
-        glUniform2f(mu.fog, 0.0f, 0.0f);
-    }
+    FogUniform(mu.fog, rs);
 
     auto meshIndex = [](const MeshDraw& d) { return static_cast<size_t>(d.mr->shape) + static_cast<size_t>(d.detail) * 8; };
     // Each mesh's vertices, placed in the world, appended to the frame's stream in drawing order.
@@ -978,12 +983,7 @@ void Renderer::Impl::DrawMeshes(const RenderSettings& rs, RenderStats& stats) {
             glUniform3fv(wu.camPos, 1, glm::value_ptr(camPos));
             glUniform4fv(wu.sky, 1, glm::value_ptr(rs.skyHorizon));
             glUniform4fv(wu.fogColor, 1, glm::value_ptr(rs.fogColor));
-            if (rs.fog && rs.fogEnd > rs.fogStart) {
-                const float k = 1.0f / (rs.fogEnd - rs.fogStart);
-                glUniform2f(wu.fog, k, -rs.fogStart * k);
-            } else {
-                glUniform2f(wu.fog, 0.0f, 0.0f);
-            }
+            FogUniform(wu.fog, rs);
             // Real time, so the water moves on behind a paused game too (the decorative clock: it stills
             // on a screen left at rest).
             glUniform1f(wu.time, std::fmod(engine.time().ambientTime(), 628.3185f));
@@ -1307,8 +1307,7 @@ void Renderer::Impl::SetQuadView(const glm::mat4& vp, const RenderSettings* fogF
         if (!quadFog) continue;
         glUniform3fv(qus[i].camPos, 1, glm::value_ptr(camPos));
         glUniform4fv(qus[i].fogColor, 1, glm::value_ptr(fogFrom->fogColor));
-        const float k = 1.0f / (fogFrom->fogEnd - fogFrom->fogStart);
-        glUniform2f(qus[i].fog, k, -fogFrom->fogStart * k);
+        FogUniform(qus[i].fog, *fogFrom);
     }
 }
 
@@ -1501,50 +1500,39 @@ void Renderer::Impl::DrawField(const InputField& f, const RectTransform& rt, con
     b.Quad(p, uv, f.caretColor);
 }
 
-// Whether a plain, fully opaque rectangle of the overlay covers the whole screen (a loading panel, say):
-// then nothing of the world would show, and it is not drawn. Only what is sure to hide every pixel
-// counts: no picture, no see-through colour, nothing under a button (which tints and scales), nothing
-// turned.
-bool Renderer::Impl::OverlayHidesWorld(int width, int height) {
-    gf::Overlay& ov = engine.System<gf::Overlay>();
-    ov.screenSize = {width, height};
-    ov.Canvases(canvases);
-    for (Canvas* canvas : canvases) {
+// Whether a plain, fully opaque panel of the overlay covers the whole screen (a loading panel, say): then
+// nothing of the world would show, and it is not drawn. Only what is sure to hide every pixel counts:
+// a panel straight on a canvas, with no picture, no see-through colour, not a button (which tints and
+// scales), not turned.
+bool Renderer::Impl::OverlayHidesWorld() const {
+    for (const Canvas* canvas : canvases) {
         const glm::vec2 cs = canvas->size();
-        // As the overlay walks it; a button would scale what is under it, so nothing there counts.
-        auto covers = [&](auto& self, Transform& t) -> bool {
-            GameObject& obj = t.gameObject();
-            if (!obj.activeSelf() || obj.destroyed()) return false;
-            if (auto* rt = obj.GetComponent<RectTransform>(); rt && !obj.GetComponent<Canvas>()) {
-                if (auto* btn = obj.GetComponent<Button>(); btn && btn->enabled()) return false;
-                const glm::mat3 m = rt->LocalToCanvas();
-                const Image* img = obj.GetComponent<Image>();
-                if (img && img->enabled() && !img->destroyed() && !img->sprite && img->type == Image::Type::Simple &&
-                    img->color.a >= 1.0f && m[0][1] == 0.0f && m[1][0] == 0.0f) {
-                    const glm::vec2 a = glm::vec2(m * glm::vec3(rt->rectMin(), 1.0f));
-                    const glm::vec2 b = glm::vec2(m * glm::vec3(rt->rectMin() + rt->rectSize(), 1.0f));
-                    if (std::min(a.x, b.x) <= 0.0f && std::min(a.y, b.y) <= 0.0f && std::max(a.x, b.x) >= cs.x &&
-                        std::max(a.y, b.y) >= cs.y)
-                        return true;
-                }
-            }
-            for (Transform* child : t.children())
-                if (self(self, *child)) return true;
-            return false;
-        };
-        if (covers(covers, canvas->transform())) return true;
+        for (const Transform* t : canvas->transform().children()) {
+            const GameObject& obj = t->gameObject();
+            if (!obj.activeSelf() || obj.destroyed() || obj.GetComponent<Canvas>()) continue;
+            const auto* rt = obj.GetComponent<RectTransform>();
+            const Image* img = obj.GetComponent<Image>();
+            if (!rt || !img || !img->enabled() || img->destroyed() || img->sprite || img->type != Image::Type::Simple ||
+                img->color.a < 1.0f)
+                continue;
+            if (const auto* btn = obj.GetComponent<Button>(); btn && btn->enabled()) continue;
+            const glm::mat3 m = rt->LocalToCanvas();
+            if (m[0][1] != 0.0f || m[1][0] != 0.0f) continue;
+            const glm::vec2 lo = glm::vec2(m * glm::vec3(rt->rectMin(), 1.0f));
+            const glm::vec2 hi = glm::vec2(m * glm::vec3(rt->rectMin() + rt->rectSize(), 1.0f));
+            if (std::min(lo.x, hi.x) <= 0.0f && std::min(lo.y, hi.y) <= 0.0f && std::max(lo.x, hi.x) >= cs.x &&
+                std::max(lo.y, hi.y) >= cs.y)
+                return true;
+        }
     }
     return false;
 }
 
-void Renderer::Impl::Overlay(int width, int height, RenderStats& stats) {
-    gf::Overlay& ov = engine.System<gf::Overlay>();
-    ov.screenSize = {width, height};
+void Renderer::Impl::Overlay(RenderStats& stats) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     QuadBatch& b = overlayBatch;
     QuadBatch& add = overlayAdditive;
-    ov.Canvases(canvases);
     for (Canvas* canvas : canvases) {
         const glm::vec2 cs = canvas->size();
         const float sf = canvas->scaleFactor();
@@ -1638,8 +1626,12 @@ void Renderer::Render(int width, int height) {
     }
 
     r.UploadTextures();
+    // The overlay's canvases at this size, for the check below and for drawing the overlay.
+    gf::Overlay& overlay = r.engine.System<gf::Overlay>();
+    overlay.screenSize = {width, height};
+    overlay.Canvases(r.canvases);
     // Under an opaque panel over the whole screen the world would not show.
-    const bool worldShown = !r.OverlayHidesWorld(width, height);
+    const bool worldShown = !r.OverlayHidesWorld();
     if (worldShown) r.SendAhead();
     glViewport(0, 0, width, height);
     glClearColor(rs.skyHorizon.r, rs.skyHorizon.g, rs.skyHorizon.b, 1.0f);
@@ -1692,7 +1684,7 @@ void Renderer::Render(int width, int height) {
         r.Flush(onTop, false, stats_);
     }
 
-    r.Overlay(width, height, stats_);
+    r.Overlay(stats_);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
